@@ -1,0 +1,32 @@
+#include "app/Edition.h"
+#include "app/QtMessageBoxes.h"
+#include "app/TfrmMain.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    using namespace ferrovane;
+
+    // The guard comes first: a second copy ends at once, without a window or a message.
+    SingleInstance instance(QString::fromLatin1(InstanceGuid));
+    const SingleInstance::Outcome outcome = instance.acquire();
+    if (outcome == SingleInstance::Outcome::AlreadyRunning)
+        return 0;
+
+    QApplication app(argc, argv);
+    if (outcome == SingleInstance::Outcome::Failed) {
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), instance.errorText());
+        return 1;
+    }
+
+    QtMessageBoxes boxes;
+    TfrmMain frmMain(QCoreApplication::arguments().mid(1), boxes);
+    boxes.setParentWidget(&frmMain);
+    frmMain.show();
+    return app.exec();
+}

@@ -1,0 +1,54 @@
+#include "common/MessagePump.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace ferrovane {
+
+void ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+quint32 TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<quint32>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+namespace {
+
+// Sleeps until a message arrives or the given time has passed, whichever comes first, so a
+// wait does not spin the processor.
+void restUpTo(qint64 milliseconds) {
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(int(std::clamp<qint64>(milliseconds, 1, 20)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
+void Delay(qint32 milliseconds, TickSource ticks) {
+    const quint32 start = ticks();
+    for (;;) {
+        ProcessMessages();
+        const quint32 passed = ticks() - start; // modulo 2^32 by unsigned arithmetic
+        const qint64 left = qint64(milliseconds) - qint64(passed);
+        if (left <= 0)
+            return;
+        restUpTo(left);
+    }
+}
+
+void Delay(qint32 milliseconds) {
+    Delay(milliseconds, &TickCount);
+}
+
+} // namespace ferrovane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ferrovane {
+
+// The one place that processes pending window messages. Long work calls it between steps so
+// Stop, closing the window and every other command can run nested inside it.
+void ProcessMessages();
+
+// Milliseconds since an arbitrary start, as an unsigned 32-bit count that wraps.
+quint32 TickCount();
+
+using TickSource = quint32 (*)();
+
+// Waits Milliseconds while processing messages (at least once, also for 0 or less). Time is
+// the tick difference taken modulo 2^32, so a wrapping counter still gives the full wait.
+void Delay(qint32 milliseconds);
+void Delay(qint32 milliseconds, TickSource ticks);
+
+} // namespace ferrovane

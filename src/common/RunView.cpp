@@ -1,0 +1,45 @@
+#include "common/RunView.h"
+
+#include <algorithm>
+
+namespace ferrovane {
+
+RunView::RunView(QObject* parent)
+    : QObject(parent) {
+    m_texts[PagePanel] = QStringLiteral("Page:");
+    m_texts[CountPanel] = QStringLiteral("0 items listed");
+    m_texts[ProgressLabelPanel] = QStringLiteral("Progress:");
+}
+
+QString RunView::statusText(int panel) const {
+    if (panel < 0 || panel >= PanelCount)
+        return QString();
+    return m_texts[size_t(panel)];
+}
+
+void RunView::setStatusText(int panel, const QString& text) {
+    if (panel < 0 || panel >= PanelCount)
+        return;
+    m_texts[size_t(panel)] = text;
+    Q_EMIT statusTextChanged(panel, text);
+}
+
+void RunView::setGaugeMax(int max) {
+    m_gaugeMax = std::max(0, max);
+    m_gaugePosition = std::clamp(m_gaugePosition, 0, m_gaugeMax);
+    Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
+}
+
+void RunView::setGaugePosition(int position) {
+    m_gaugePosition = std::clamp(position, 0, m_gaugeMax);
+    Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
+}
+
+void RunView::setStartEnabled(bool enabled) {
+    if (m_startEnabled == enabled)
+        return;
+    m_startEnabled = enabled;
+    Q_EMIT startEnabledChanged(enabled);
+}
+
+} // namespace ferrovane

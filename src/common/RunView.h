@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+namespace ferrovane {
+
+// What the engine and the data files tell the window: the status bar's panel texts, the
+// progress bar and whether Start may be pressed. The window mirrors it; tests read it.
+class RunView final : public QObject {
+    Q_OBJECT
+
+public:
+    enum Panel { ActivityPanel = 0, PagePanel = 1, CountPanel = 2, ProgressLabelPanel = 3 };
+    static constexpr int PanelCount = 6;
+
+    explicit RunView(QObject* parent = nullptr);
+
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+
+    int gaugeMax() const { return m_gaugeMax; }
+    int gaugePosition() const { return m_gaugePosition; }
+    void setGaugeMax(int max);
+    // The position is held within 0..max, as a progress bar holds it.
+    void setGaugePosition(int position);
+
+    bool startEnabled() const { return m_startEnabled; }
+    void setStartEnabled(bool enabled);
+
+Q_SIGNALS:
+    void statusTextChanged(int panel, const QString& text);
+    void gaugeChanged(int position, int max);
+    void startEnabledChanged(bool enabled);
+
+private:
+    std::array<QString, PanelCount> m_texts;
+    int m_gaugeMax = 100;
+    int m_gaugePosition = 0;
+    bool m_startEnabled = true;
+};
+
+} // namespace ferrovane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/SearchTask.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+
+namespace ferrovane {
+
+// The task list: the queue of pending tasks. Row order is run order. Each row has a stable id
+// so the run loop can keep hold of the row it runs across sorts and deletions.
+//
+// Preparation appends up to hundreds of thousands of rows one by one while it keeps processing
+// window messages; telling the views about every single row would relayout them each time.
+// Appended rows are therefore published to views in batches, at most every PublishInterval
+// milliseconds. count() and the row accessors always see every row; rowCount() and index()
+// (what views and selections use) see the published ones. Every other change publishes first.
+class TaskListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    using RowId = quint64;
+    enum Column {
+        TaskIdColumn,
+        CategoryColumn,
+        LocationColumn,
+        StateColumn,
+        CityColumn,
+        ZipColumn
+    };
+    static constexpr int ColumnCount = 6;
+    static constexpr int PublishInterval = 100;
+
+    explicit TaskListModel(QObject* parent = nullptr);
+
+    static const QStringList& captions();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    int count() const { return int(m_rows.size()); }
+    const SearchTask& task(int row) const { return m_rows[size_t(row)].task; }
+    // The Task ID shown: the row count right after the row was added; never renumbered.
+    int taskId(int row) const { return m_rows[size_t(row)].taskId; }
+    RowId rowId(int row) const { return m_rows[size_t(row)].id; }
+    // The row that holds the id now, or -1 when it has been removed.
+    int rowOf(RowId id) const;
+    // The text of a column as the list shows it.
+    QString text(int row, int column) const;
+
+    RowId append(const SearchTask& task);
+    // Tells the views about every row appended since the last publication.
+    void publishPending();
+    // Appends many rows with one notification; IDs count on as if appended one by one.
+    void appendMany(const std::vector<SearchTask>& tasks);
+    void removeAt(int row);
+    void clear();
+
+private:
+    void schedulePublish();
+
+    struct Row {
+        RowId id;
+        int taskId;
+        SearchTask task;
+    };
+    std::deque<Row> m_rows;
+    RowId m_nextId = 1;
+    int m_published = 0;
+    QTimer* m_publishTimer = nullptr;
+};
+
+} // namespace ferrovane

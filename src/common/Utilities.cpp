@@ -1,0 +1,183 @@
+#include "common/Utilities.h"
+
+#include <array>
+#include <utility>
+
+namespace ferrovane {
+
+namespace {
+
+inline char16_t foldAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+} // namespace
+
+QStringList Split(const QString& s, const QString& separator) {
+    QStringList pieces;
+    if (separator.isEmpty()) {
+        pieces.append(s);
+        return pieces;
+    }
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = s.indexOf(separator, from, Qt::CaseSensitive);
+        if (at < 0) {
+            pieces.append(s.mid(from));
+            return pieces;
+        }
+        pieces.append(s.mid(from, at - from));
+        from = at + separator.size();
+    }
+}
+
+QString CleanText(const QString& s) {
+    // Order matters: "&amp;nbsp;" must become "&nbsp;" before the blank replacement runs,
+    // and "&nbsp;-&nbsp;" must go whole before single "&nbsp;" turn into blanks.
+    static const std::array<std::pair<QString, QString>, 25> steps = {{
+        {QStringLiteral(u"\u00C3\u00A4"), QStringLiteral(u"\u00E4")},
+        {QStringLiteral("&#39;"), QStringLiteral("'")},
+        {QStringLiteral(u"\u00E2\u20AC\u2122"), QStringLiteral("'")},
+        {QStringLiteral(u"\u00C3\u00BC"), QStringLiteral(u"\u00FC")},
+        {QStringLiteral(u"\u00C3\u00AB"), QStringLiteral(u"\u00EB")},
+        {QStringLiteral(u"\u00C3\u00AF"), QStringLiteral(u"\u00EF")},
+        {QStringLiteral(u"\u00C3\u00B6"), QStringLiteral(u"\u00F6")},
+        {QStringLiteral(u"\u00C3\u00A9"), QStringLiteral(u"\u00E9")},
+        {QStringLiteral(u"\u00E2\u20AC\u017D"), QString()},
+        {QStringLiteral(u"\u00C3\u0178"), QStringLiteral(u"\u00DF")},
+        {QStringLiteral("&nbsp;-&nbsp;"), QString()},
+        {QStringLiteral("</nobr>"), QString()},
+        {QStringLiteral("&amp;"), QStringLiteral("&")},
+        {QStringLiteral("<span>"), QString()},
+        {QStringLiteral("</span>"), QString()},
+        {QStringLiteral("&nbsp;"), QStringLiteral(" ")},
+        {QStringLiteral("<div>"), QStringLiteral(" ")},
+        {QStringLiteral("</div>"), QStringLiteral(" ")},
+        {QStringLiteral("<a>"), QStringLiteral(",")},
+        {QStringLiteral("</a>"), QStringLiteral(",")},
+        {QStringLiteral("\r"), QStringLiteral(" ")},
+        {QStringLiteral("\n"), QStringLiteral(" ")},
+        {QStringLiteral("["), QString()},
+        {QStringLiteral("]"), QString()},
+        {QStringLiteral("\""), QString()},
+    }};
+    QString result = s;
+    for (const auto& [from, to] : steps) {
+        if (result.contains(from, Qt::CaseSensitive))
+            result.replace(from, to, Qt::CaseSensitive);
+    }
+    return TrimControls(result);
+}
+
+QString URLEncode(const QString& s) {
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    QString result;
+    result.reserve(s.size() * 3);
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'/' ||
+                           c == u'&';
+        if (plain) {
+            result.append(ch);
+            continue;
+        }
+        result.append(u'%');
+        // At least two digits, no more than the value needs.
+        int digits = c > 0xFFF ? 4 : c > 0xFF ? 3 : 2;
+        for (int d = digits - 1; d >= 0; --d)
+            result.append(QChar(hex[(c >> (4 * d)) & 0xF]));
+    }
+    return result;
+}
+
+int CountChar(const QString& s, QChar c) {
+    return int(s.count(c, Qt::CaseSensitive));
+}
+
+QString TrimControls(const QString& s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && s.at(end - 1).unicode() <= 0x20)
+        --end;
+    if (begin == 0 && end == s.size())
+        return s;
+    return s.mid(begin, end - begin);
+}
+
+QString StripLineBreaks(const QString& s) {
+    QString result = s;
+    result.remove(QLatin1Char('\r'));
+    result.remove(QLatin1Char('\n'));
+    return TrimControls(result);
+}
+
+QString UpperCaseAscii(const QString& s) {
+    QString result = s;
+    const qsizetype n = result.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            result[i] = QChar(foldAscii(c));
+    }
+    return result;
+}
+
+int CompareTextAscii(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = foldAscii(pa[i].unicode());
+        const char16_t cb = foldAscii(pb[i].unicode());
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+qsizetype IndexOfAsciiCaseless(const QString& haystack, const QString& needle, qsizetype from) {
+    const qsizetype n = haystack.size();
+    const qsizetype m = needle.size();
+    if (from < 0)
+        from = 0;
+    if (m == 0)
+        return -1; // like the platform's Pos: an empty text never occurs
+    const QChar* h = haystack.constData();
+    const QChar* p = needle.constData();
+    const char16_t first = foldAscii(p[0].unicode());
+    for (qsizetype i = from; i + m <= n; ++i) {
+        if (foldAscii(h[i].unicode()) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < m && foldAscii(h[i + k].unicode()) == foldAscii(p[k].unicode()))
+            ++k;
+        if (k == m)
+            return i;
+    }
+    return -1;
+}
+
+bool WorkingText::contains(const QString& needle) const {
+    return m_text.indexOf(needle, m_pos, Qt::CaseSensitive) >= 0;
+}
+
+QString ExtractTagValue(const QString& startMarker, const QString& endMarker,
+                        WorkingText& working) {
+    const qsizetype start = IndexOfAsciiCaseless(working.m_text, startMarker, working.m_pos);
+    if (start < 0)
+        return QString();
+    working.m_pos = start + startMarker.size();
+    const qsizetype end = IndexOfAsciiCaseless(working.m_text, endMarker, working.m_pos);
+    if (end < 0)
+        return QString();
+    QString value = working.m_text.mid(working.m_pos, end - working.m_pos);
+    working.m_pos = end;
+    return value;
+}
+
+} // namespace ferrovane

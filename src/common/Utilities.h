@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ferrovane {
+
+// Cuts S at every exact occurrence of Separator. Pieces are never trimmed; an empty
+// Separator, or one that does not occur, gives S as the only piece.
+QStringList Split(const QString& s, const QString& separator);
+
+// Repairs UTF-8 read as code page 1252 for a few letters, drops simple tags and entities,
+// turns line breaks into blanks, removes brackets and double quotes, and trims.
+QString CleanText(const QString& s);
+
+// Percent-encodes every UTF-16 code unit except A-Z, a-z, 0-9, "-", ".", "/" and "&".
+QString URLEncode(const QString& s);
+
+int CountChar(const QString& s, QChar c);
+
+// Removes every CR and LF, then trims characters up to U+0020 from both ends.
+QString StripLineBreaks(const QString& s);
+
+// Removes characters up to U+0020 from both ends (the program's notion of trimming).
+QString TrimControls(const QString& s);
+
+// Upper-cases the letters a to z only; every other character stays as it is.
+QString UpperCaseAscii(const QString& s);
+
+// Compares two texts code unit by code unit with only a-z folded to A-Z.
+int CompareTextAscii(const QString& a, const QString& b);
+
+// First position of needle in haystack at or after from, with a-z matching A-Z; -1 if none
+// (an empty needle never occurs).
+qsizetype IndexOfAsciiCaseless(const QString& haystack, const QString& needle, qsizetype from = 0);
+
+// The caller's working text for ExtractTagValue: a whole reply plus the position it has been
+// read up to. Copies are cheap (the text is shared), so a caller can save and restore it.
+class WorkingText final {
+public:
+    WorkingText() = default;
+    explicit WorkingText(QString text)
+        : m_text(std::move(text)) {}
+
+    QString remaining() const { return m_text.mid(m_pos); }
+    qsizetype position() const { return m_pos; }
+    const QString& whole() const { return m_text; }
+    // Exact-case test on the text that has not been read yet.
+    bool contains(const QString& needle) const;
+
+private:
+    friend QString ExtractTagValue(const QString&, const QString&, WorkingText&);
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+// Finds StartMarker (a-z caseless) in the working text, then EndMarker after it, and returns
+// the text between them. The working text then begins at the end marker. A missing start
+// marker leaves it unchanged; a missing end marker leaves it just after the start marker.
+QString ExtractTagValue(const QString& startMarker, const QString& endMarker, WorkingText& working);
+
+} // namespace ferrovane

@@ -1,0 +1,151 @@
+#include "common/Utilities.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+using namespace ferrovane;
+
+class UtilitiesTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void split_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("trailing separator") << "a,b,"
+                                            << "," << QStringList{"a", "b", ""};
+        QTest::newRow("empty text") << ""
+                                    << "," << QStringList{""};
+        QTest::newRow("blanks kept") << " a , b "
+                                     << "," << QStringList{" a ", " b "};
+        QTest::newRow("leading separator") << ",a"
+                                           << "," << QStringList{"", "a"};
+        QTest::newRow("doubled separator") << "a,,b"
+                                           << "," << QStringList{"a", "", "b"};
+        QTest::newRow("absent separator") << "abc"
+                                          << ";" << QStringList{"abc"};
+        QTest::newRow("empty separator") << "a,b"
+                                         << "" << QStringList{"a,b"};
+        QTest::newRow("long separator") << "a::b:c"
+                                        << "::" << QStringList{"a", "b:c"};
+    }
+    void split() {
+        QFETCH(QString, text);
+        QFETCH(QString, separator);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(Split(text, separator), pieces);
+    }
+
+    void cleanText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("amp then nbsp inside") << "a&amp;nbsp;b"
+                                              << "a b";
+        QTest::newRow("amp then nbsp at the end is trimmed") << "ab&amp;nbsp;"
+                                                             << "ab";
+        QTest::newRow("nbsp dash nbsp goes whole") << "one&nbsp;-&nbsp;two"
+                                                   << "onetwo";
+        QTest::newRow("lower-case anchors become commas") << "x<a>y</a>z"
+                                                          << "x,y,z";
+        QTest::newRow("upper-case tags stay") << "x<A>y</A>"
+                                              << "x<A>y</A>";
+        QTest::newRow("only removable characters") << "[\"\r\n&nbsp;]\""
+                                                   << "";
+        QTest::newRow("mis-decoded umlauts")
+            << QString::fromUtf8("M\u00C3\u00BCller \u00C3\u00A4 \u00C3\u0178")
+            << QString::fromUtf8("M\u00FCller \u00E4 \u00DF");
+        QTest::newRow("mis-decoded apostrophe and mark")
+            << QString::fromUtf8("Joe\u00E2\u20AC\u2122s\u00E2\u20AC\u017D") << "Joe's";
+        QTest::newRow("numeric apostrophe") << "Joe&#39;s"
+                                            << "Joe's";
+        QTest::newRow("divs and spans") << "<div><span>a</span></div>b"
+                                        << "a b";
+        QTest::newRow("line breaks inside") << "a\r\nb"
+                                            << "a  b";
+        QTest::newRow("control characters trimmed") << QString::fromUtf8("\t\x01 x \x1f") << "x";
+        QTest::newRow("nobr removed") << "a</nobr>b"
+                                      << "ab";
+    }
+    void cleanText() {
+        QFETCH(QString, text);
+        QFETCH(QString, cleaned);
+        QCOMPARE(CleanText(text), cleaned);
+    }
+
+    void urlEncode_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("example") << QString::fromUtf8("Caf\u00E9 & Bar") << "Caf%E9%20&%20Bar";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("kept characters") << "Az09-./&"
+                                         << "Az09-./&";
+        QTest::newRow("underscore and plus") << "_+"
+                                             << "%5F%2B";
+        QTest::newRow("three digits") << QString(QChar(0x0100)) << "%100";
+        QTest::newRow("euro") << QString(QChar(0x20AC)) << "%20AC";
+        QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001F600") << "%D83D%DE00";
+        QTest::newRow("control") << QString(QChar(0x09)) << "%09";
+    }
+    void urlEncode() {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        QCOMPARE(URLEncode(text), encoded);
+    }
+
+    void stripLineBreaksAndCount() {
+        QCOMPARE(StripLineBreaks(QStringLiteral("  41.88\r\n  ")), QStringLiteral("41.88"));
+        QCOMPARE(StripLineBreaks(QStringLiteral("4\r1.8\n8")), QStringLiteral("41.88"));
+        QCOMPARE(CountChar(QString(), QLatin1Char('.')), 0);
+        QCOMPARE(CountChar(QStringLiteral("www.a.b"), QLatin1Char('.')), 2);
+    }
+
+    void extractTagValueFindsCaselessMarkersInOrder() {
+        WorkingText w(QStringLiteral("<name>Joe</name><City>Rome</city><name>Ann</name>"));
+        QCOMPARE(ExtractTagValue(QStringLiteral("<NAME>"), QStringLiteral("</NAME>"), w),
+                 QStringLiteral("Joe"));
+        QVERIFY(w.remaining().startsWith(QStringLiteral("</name><City>")));
+        QCOMPARE(ExtractTagValue(QStringLiteral("<city>"), QStringLiteral("</city>"), w),
+                 QStringLiteral("Rome"));
+        // "<name>" before the front is gone; the later one is found.
+        QCOMPARE(ExtractTagValue(QStringLiteral("<name>"), QStringLiteral("</name>"), w),
+                 QStringLiteral("Ann"));
+        QCOMPARE(ExtractTagValue(QStringLiteral("<city>"), QStringLiteral("</city>"), w),
+                 QString());
+    }
+
+    void extractTagValueMissingMarkers() {
+        WorkingText w(QStringLiteral("aaa[start]bbb"));
+        QCOMPARE(ExtractTagValue(QStringLiteral("[none]"), QStringLiteral("]"), w), QString());
+        QCOMPARE(w.position(), 0);
+        QCOMPARE(ExtractTagValue(QStringLiteral("[start]"), QStringLiteral("[end]"), w), QString());
+        QCOMPARE(w.remaining(), QStringLiteral("bbb"));
+        QCOMPARE(ExtractTagValue(QStringLiteral("b"), QStringLiteral("b"), w), QString());
+        QCOMPARE(w.remaining(), QStringLiteral("bb"));
+    }
+
+    void extractTagValueOnlyFoldsAsciiLetters() {
+        // The Kelvin sign folds to "k" in Unicode, but not here.
+        WorkingText w(QStringLiteral(u"\u212Aey=1;key=2;"));
+        QCOMPARE(ExtractTagValue(QStringLiteral("KEY="), QStringLiteral(";"), w),
+                 QStringLiteral("2"));
+        WorkingText empty(QStringLiteral("ab"));
+        QCOMPARE(ExtractTagValue(QStringLiteral("a"), QStringLiteral("b"), empty), QString());
+        QCOMPARE(empty.remaining(), QStringLiteral("b"));
+    }
+
+    void compareAndUpperCaseFoldOnlyAsciiLetters() {
+        QCOMPARE(UpperCaseAscii(QString::fromUtf8("caf\u00E9-x")),
+                 QString::fromUtf8("CAF\u00E9-X"));
+        QCOMPARE(CompareTextAscii(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
+        QVERIFY(CompareTextAscii(QStringLiteral("10"), QStringLiteral("9")) < 0);
+        QVERIFY(CompareTextAscii(QStringLiteral("ab"), QStringLiteral("abc")) < 0);
+        QVERIFY(CompareTextAscii(QString::fromUtf8("\u00E9"), QString::fromUtf8("\u00C9")) != 0);
+        QVERIFY(CompareTextAscii(QStringLiteral("_"), QStringLiteral("a")) >
+                0); // "a" counts as "A"
+    }
+};
+
+FERROVANE_TEST(UtilitiesTest)
+#include "UtilitiesTest.moc"

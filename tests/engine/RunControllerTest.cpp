@@ -1,0 +1,266 @@
+#include "RunFixture.h"
+
+#include "common/AppError.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+class RunControllerTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startWithNothingCheckedCompletesAtOnce() {
+        RunFixture f;
+        f.view.setStatusText(RunView::PagePanel, "Page: 3");
+        f.run.btnStartClick();
+        QVERIFY(f.runner.searched.isEmpty());
+        QVERIFY(f.boxes.shown().isEmpty());
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Process completed sucessfully!"));
+        QCOMPARE(f.view.statusText(RunView::PagePanel), QString("Page: "));
+        QVERIFY(!f.state.GettingData);
+    }
+
+    void startPreparesAndRunsEveryCheckedPair() {
+        RunFixture f;
+        f.check(f.lists.categories, {"Dentist", "Baker"}, {0, 1});
+        f.check(f.lists.locations, {"Boston", "(90210),United States"}, {0, 1});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, (QStringList{"Dentist|Boston", "Dentist|90210,United States",
+                                                 "Baker|Boston", "Baker|90210,United States"}));
+        QCOMPARE(f.lists.tasks.count(), 0);
+        QVERIFY(f.lists.TaskDupList.isEmpty());
+        QCOMPARE(f.state.CurrentZip, QString("90210"));
+    }
+
+    void pendingRowsAnsweredOkRunOnlyThem() {
+        RunFixture f;
+        f.check(f.lists.categories, {"Dentist"}, {0});
+        f.check(f.lists.locations, {"Boston"}, {0});
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.boxes.texts(), QStringList{RunController::pendingTasksQuestion()});
+        QVERIFY(f.boxes.shown().first().withCancel);
+        QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
+    }
+
+    void pendingRowsAnsweredCancelAreDiscardedWithTheirKeys() {
+        RunFixture f;
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.addPending({"Baker", "Oslo", "", "", ""});
+        f.runner.onTask = [&](int) { QFAIL("nothing should run"); };
+        f.boxes.answer({false});
+        f.run.btnStartClick();
+        QCOMPARE(f.lists.tasks.count(), 0);
+        QVERIFY(f.lists.TaskDupList.isEmpty());
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Process completed sucessfully!"));
+    }
+
+    void stopDuringATaskKeepsItFirstAndAutosaves() {
+        RunFixture f;
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.addPending({"Baker", "Oslo", "", "", ""});
+        f.view.setGaugePosition(70);
+        f.runner.onTask = [&](int) { f.run.btnStopClick(); };
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
+        QCOMPARE(f.pendingCategories().size(), 2);
+        QCOMPARE(f.lists.tasks.task(0).location, QString("Rome"));
+        QVERIFY(f.lists.TaskDupList.contains("BAKER-ROME---"));
+        QCOMPARE(f.calls, (QStringList{"disconnect", "disconnect", "SaveStatus"}));
+        QCOMPARE(f.view.gaugePosition(), 0);
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Process aborted by user."));
+        QCOMPARE(f.view.statusText(RunView::PagePanel), QString("Page: "));
+        QVERIFY(f.state.ShouldStop);
+        QVERIFY(!f.state.GettingData);
+
+        // The next Start, answered OK, runs it again from the beginning.
+        f.runner.onTask = nullptr;
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, (QStringList{"Baker|Rome", "Baker|Rome", "Baker|Oslo"}));
+        QCOMPARE(f.lists.tasks.count(), 0);
+    }
+
+    void stopWhenIdleStillResetsAndAutosaves() {
+        RunFixture f;
+        f.view.setGaugePosition(40);
+        f.run.btnStopClick();
+        QCOMPARE(f.view.gaugePosition(), 0);
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Process aborted by user."));
+        QCOMPARE(f.calls.last(), QString("SaveStatus"));
+    }
+
+    void deletingTheRunningRowEndsTheRunNormally() {
+        RunFixture f;
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.addPending({"Baker", "Oslo", "", "", ""});
+        f.runner.onTask = [&](int call) {
+            // Task deletion removes the running row and its key, then every other row.
+            if (call == 1) {
+                f.lists.TaskDupList.remove(TaskKey(f.lists.tasks.task(0)));
+                f.lists.tasks.removeAt(0);
+            }
+        };
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, (QStringList{"Baker|Rome", "Baker|Oslo"}));
+        QCOMPARE(f.lists.tasks.count(), 0);
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Process completed sucessfully!"));
+
+        RunFixture g;
+        g.addPending({"Baker", "Rome", "", "", ""});
+        g.runner.onTask = [&](int) { g.lists.tasks.clear(); };
+        g.boxes.answer({true});
+        g.run.btnStartClick();
+        QCOMPARE(g.view.statusText(RunView::ActivityPanel),
+                 QString("Process completed sucessfully!"));
+    }
+
+    void sortedListRemovesTheHeldRowWhereverItStands() {
+        RunFixture f;
+        f.addPending({"b", "Rome", "", "", ""});
+        f.addPending({"a", "Oslo", "", "", ""});
+        f.runner.onTask = [&](int call) {
+            if (call == 1)
+                f.lists.tasks.sort(TaskListModel::CategoryColumn, Qt::AscendingOrder);
+        };
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, (QStringList{"b|Rome", "a|Oslo"}));
+        QVERIFY(f.lists.TaskDupList.isEmpty());
+    }
+
+    void startDuringARunOrItsStoppingIntervalDoesNothing() {
+        RunFixture f;
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.addPending({"Baker", "Oslo", "", "", ""});
+        f.runner.onTask = [&](int call) {
+            if (call == 1) {
+                f.run.btnStartClick(); // during the run
+                f.run.btnStopClick();
+                f.run.btnStartClick(); // while the stopped run still returns
+                QVERIFY(f.run.runActive());
+            }
+        };
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QVERIFY(!f.run.runActive());
+    }
+
+    void databaseTaskSearchesCityCommaZip() {
+        RunFixture f;
+        f.addPending({"Baker", "", "IL", "Springfield", ""});
+        f.addPending({"Baker", "", "IL", "Chicago", "60601"});
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, (QStringList{"Baker|Springfield, ", "Baker|Chicago, 60601"}));
+        QCOMPARE(f.state.CurrentState, QString("IL"));
+        QCOMPARE(f.state.CurrentCity, QString("Chicago"));
+    }
+
+    void errorInPreparationEndsTheRunAndKeepsWhatWasAdded() {
+        RunFixture f;
+        f.check(f.lists.categories, {"Baker"}, {0});
+        f.check(f.lists.locations, {"Rome", "[US States: CA]", "Oslo"}, {0, 1, 2});
+        f.preparation.setDatabaseExpansion(
+            [](const QString&, const QString&) { throw AppError("no such column: zipcodes"); });
+        QVERIFY_THROWS_EXCEPTION(AppError, f.run.btnStartClick());
+        QCOMPARE(f.pendingCategories(), QStringList{"Baker"});
+        QVERIFY(f.runner.searched.isEmpty());
+        QVERIFY(!f.state.GettingData);
+        QVERIFY(!f.run.runActive());
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString());
+    }
+
+    void startupStepResumesFromTheAutosaveFiles() {
+        RunFixture f;
+        const QDir home(testHome());
+        f.state.SearchFlag = "c";
+        f.state.TempTaskFileName = home.filePath("temptasks.dat");
+        f.state.TempItemsFileName = home.filePath("tempitems.dat");
+        for (const QString& name : {f.state.TempTaskFileName, f.state.TempItemsFileName}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        f.hooks.LoadTaks = [&](const QString& name) {
+            f.calls.append("LoadTaks " + QFileInfo(name).fileName());
+            f.addPending({"Baker", "Rome", "", "", ""});
+        };
+        f.hooks.LoadItems = [&](const QString& name) {
+            f.calls.append("LoadItems " + QFileInfo(name).fileName());
+        };
+        bool startEnabledDuringRun = false;
+        f.runner.onTask = [&](int) { startEnabledDuringRun = f.view.startEnabled(); };
+        f.state.ShouldStop = true; // left over from a stop; the resume clears it
+
+        f.run.tmrStartupTimer();
+
+        QCOMPARE(f.calls, (QStringList{"LoadTaks temptasks.dat", "LoadItems tempitems.dat",
+                                       "update silent"}));
+        QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
+        QVERIFY(f.boxes.shown().isEmpty());
+        QVERIFY(startEnabledDuringRun);
+        QVERIFY(f.view.startEnabled());
+        QVERIFY(!f.state.GettingData);
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Process completed sucessfully!"));
+        QFile::remove(f.state.TempTaskFileName);
+        QFile::remove(f.state.TempItemsFileName);
+    }
+
+    void startupStepWithoutResume_data() {
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("no argument") << "";
+        QTest::newRow("upper-case C") << "C";
+    }
+    void startupStepWithoutResume() {
+        QFETCH(QString, flag);
+        RunFixture f;
+        f.state.SearchFlag = flag;
+        f.addPending({"Baker", "Rome", "", "", ""});
+        QList<bool> startStates;
+        connect(&f.view, &RunView::startEnabledChanged, this,
+                [&](bool on) { startStates.append(on); });
+        f.run.tmrStartupTimer();
+        QVERIFY(f.runner.searched.isEmpty());
+        QCOMPARE(f.calls, QStringList{"update silent"});
+        QCOMPARE(startStates, (QList<bool>{false, true}));
+    }
+
+    void resumeInsideARunLoadsButStartsNothing() {
+        RunFixture f;
+        f.state.SearchFlag = "c";
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.runner.onTask = [&](int call) {
+            if (call == 1)
+                f.run.tmrStartupTimer(); // the timer fires inside a run begun with Start
+        };
+        f.boxes.answer({true});
+        f.run.btnStartClick();
+        QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
+        QVERIFY(!f.calls.contains("update silent"));
+    }
+
+    void startupStepReenablesStartAfterAnError() {
+        RunFixture f;
+        f.hooks.DownloadApplicationUpdates = [](bool) { throw AppError("update failed"); };
+        QVERIFY_THROWS_EXCEPTION(AppError, f.run.tmrStartupTimer());
+        QVERIFY(f.view.startEnabled());
+    }
+};
+
+FERROVANE_TEST(RunControllerTest)
+#include "RunControllerTest.moc"
