@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 
+#include "common/LocationDatabase.h"
 #include "platform/MessageBoxes.h"
 
 #include <QCloseEvent>
@@ -93,8 +94,12 @@ TfrmMain::TfrmMain(const QStringList& arguments, MessageBoxes& boxes, TaskRunner
     : QMainWindow(parent)
     , m_boxes(boxes)
     , m_guard(boxes)
-    , m_preparation(m_lists, m_state) {
+    , m_preparation(m_lists, m_state)
+    , m_locationExpansion(LocationDatabasePath(), m_lists, m_state, m_view) {
     setObjectName(QStringLiteral("frmMain"));
+    m_preparation.setDatabaseExpansion([this](const QString& category, const QString& entry) {
+        m_locationExpansion.GenerateTask(category, entry);
+    });
     if (runner == nullptr) {
         m_ownRunner = std::make_unique<NoSearch>();
         runner = m_ownRunner.get();

@@ -1,0 +1,46 @@
+#include "app/TfrmMain.h"
+#include "engine/LocationExpansion.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+// The window expands location-database entries from the database beside the program.
+class DatabaseTasksTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void preparationExpandsFromTheShippedDatabase() {
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        w.lists().categories.append("Dentist", true);
+        w.lists().locations.append("[US Location: Texas (TX)-Austin-All Zips]", true);
+        w.preparation().PrepareTasks();
+        QVERIFY(w.lists().tasks.count() > 10);
+        for (int r = 0; r < w.lists().tasks.count(); ++r) {
+            const SearchTask& task = w.lists().tasks.task(r);
+            QCOMPARE(task.state + "|" + task.city, QString("TX|Austin"));
+            QCOMPARE(task.zip.size(), 5);
+        }
+    }
+
+    void anEntryWithTooFewPiecesEndsStartWithItsError() {
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        w.lists().categories.append("Dentist", true);
+        w.lists().locations.append("[US Location: Texas (TX)-Austin]", true);
+        w.btnStartClick();
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        QVERIFY(boxes.shown().first().text.contains("[US Location: Texas (TX)-Austin]"));
+        QVERIFY(!w.state().GettingData);
+        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), LocationExpansion::waitText());
+    }
+};
+
+FERROVANE_TEST(DatabaseTasksTest)
+#include "DatabaseTasksTest.moc"
