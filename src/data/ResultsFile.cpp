@@ -1,0 +1,67 @@
+#include "data/ResultsFile.h"
+
+#include "common/AppError.h"
+#include "common/KeySet.h"
+#include "common/MessagePump.h"
+#include "common/ResultsModel.h"
+#include "common/RunView.h"
+#include "data/SafeFile.h"
+
+#include <QFile>
+
+namespace ferrovane {
+
+void SaveItems(const QString& path, const ResultsModel& results) {
+    QByteArray bytes;
+    QString line;
+    for (int row = 0; row < results.count(); ++row) {
+        const BusinessRecord& record = results.record(row);
+        line.clear();
+        for (int field = 0; field < BusinessRecord::FieldCount; ++field) {
+            if (field > 0)
+                line += QLatin1Char('^');
+            line += record.values[size_t(field)];
+        }
+        line += QLatin1String("\r\n");
+        bytes += line.toUtf8();
+    }
+    ReplaceFileOrThrow(path, bytes);
+}
+
+void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunView& view) {
+    view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading items..."));
+    ProcessMessages();
+    if (QFile::exists(path)) {
+        QString error;
+        const std::optional<DecodedText> file = ReadDecodedText(path, &error);
+        if (!file)
+            throw AppError(error);
+        std::vector<BusinessRecord> rows;
+        ForEachLine(file->text, [&](QStringView line) {
+            BusinessRecord record;
+            int field = 0;
+            qsizetype start = 0;
+            while (field < BusinessRecord::FieldCount) {
+                const qsizetype at = line.indexOf(u'^', start);
+                const qsizetype end = at < 0 ? line.size() : at;
+                record.values[size_t(field++)] = line.sliced(start, end - start).toString();
+                if (at < 0)
+                    break;
+                start = at + 1;
+            }
+            if (field < BusinessRecord::FieldCount)
+                return;
+            if (!DupList.insert(record[BusinessRecord::DetailsLink]))
+                return;
+            rows.push_back(std::move(record));
+        });
+        results.appendMany(std::move(rows));
+    }
+    view.setStatusText(RunView::CountPanel,
+                       QString::number(results.count()) + QStringLiteral(" items listed"));
+    ProcessMessages();
+    view.setStatusText(RunView::ActivityPanel, QString());
+    ProcessMessages();
+}
+
+} // namespace ferrovane
