@@ -6,14 +6,27 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace ferrovane {
 
 std::optional<QString> ReplaceFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) shows in write()'s count: a buffered one is
+    // flushed by commit(), which does not notice it and would rename a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("Cannot create file \"%1\". %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size())
+        return QStringLiteral("Cannot write file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(path),
+                 file.error() != QFileDevice::NoError
+                     ? file.errorString()
+                     : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
+                           .arg(std::max<qint64>(written, 0))
+                           .arg(bytes.size()));
+    if (!file.commit())
         return QStringLiteral("Cannot write file \"%1\". %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
     return std::nullopt;
