@@ -6,8 +6,8 @@
 #include "common/Settings.h"
 #include "common/Utilities.h"
 #include "data/ExportColumns.h"
-#include "data/SafeFile.h"
 #include "data/Selection.h"
+#include "data/TextSink.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
@@ -59,35 +59,39 @@ void CsvExport::btnExportAllClick() {
     }
 }
 
-QByteArray CsvExport::CsvBytes(const ResultsModel& results, const std::vector<bool>& rows,
-                               const QString& exportFields, const QString& delimiter) {
+void CsvExport::WriteCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
+                         const QString& exportFields, const QString& delimiter) {
     const QStringList& captions = ResultsModel::captions();
     const QList<int> columns = ChosenColumns(exportFields, captions);
-    QStringList values;
-    values.reserve(columns.size());
-    for (int c : columns)
-        values.append(captions.at(c));
-    QByteArray bytes("\xEF\xBB\xBF");
-    bytes += (QuotedLine(values, delimiter) + QLatin1String("\r\n")).toUtf8();
+    const QLatin1StringView quote("\"");
+    const QLatin1StringView lineEnd("\r\n");
+    sink.appendBytes("\xEF\xBB\xBF");
+    const auto writeLine = [&](const auto& valueOf) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                sink.append(delimiter);
+            sink.append(quote);
+            sink.append(valueOf(columns.at(i)));
+            sink.append(quote);
+        }
+        sink.append(lineEnd);
+    };
+    writeLine([&](int c) -> const QString& { return captions.at(c); });
     for (int row = 0; row < results.count(); ++row) {
         if (!rows[size_t(row)])
             continue;
         const BusinessRecord& record = results.record(row);
-        values.clear();
-        for (int c : columns)
-            values.append(record.values[size_t(c)]);
-        bytes += (QuotedLine(values, delimiter) + QLatin1String("\r\n")).toUtf8();
+        writeLine([&](int c) -> const QString& { return record.values[size_t(c)]; });
     }
-    return bytes;
 }
 
 bool CsvExport::SaveRecords(const QString& AFileName, bool All) {
     try {
         const std::vector<bool> rows = All ? std::vector<bool>(size_t(m_results.count()), true)
                                            : SelectedRows(m_selection, m_results.count());
-        return !ReplaceFile(AFileName, CsvBytes(m_results, rows, m_settings.ExportFields,
-                                                m_settings.Delimiter))
-                    .has_value();
+        return !ReplaceFileWith(AFileName, [&](TextSink& sink) {
+                    WriteCsv(sink, m_results, rows, m_settings.ExportFields, m_settings.Delimiter);
+                }).has_value();
     } catch (...) {
         // The export reports a failure only by not showing "Data saved!".
         return false;

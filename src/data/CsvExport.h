@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -13,6 +12,7 @@ class FileDialogs;
 class MessageBoxes;
 class ResultsModel;
 class RunView;
+class TextSink;
 struct Settings;
 
 // "Export Data": the chosen columns of the highlighted result rows to one delimited text file,
@@ -26,9 +26,9 @@ public:
     // Writes the highlighted rows, or every row when All; true when the file was written.
     bool SaveRecords(const QString& AFileName, bool All);
 
-    // The file's bytes for the given rows (true = exported).
-    static QByteArray CsvBytes(const ResultsModel& results, const std::vector<bool>& rows,
-                               const QString& exportFields, const QString& delimiter);
+    // The file for the given rows (true = exported): byte-order mark, header, rows.
+    static void WriteCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
+                         const QString& exportFields, const QString& delimiter);
 
 private:
     const ResultsModel& m_results;

@@ -6,26 +6,26 @@
 #include "common/ResultsModel.h"
 #include "common/RunView.h"
 #include "data/SafeFile.h"
+#include "data/TextSink.h"
 
 #include <QFile>
 
 namespace ferrovane {
 
 void SaveItems(const QString& path, const ResultsModel& results) {
-    QByteArray bytes;
-    QString line;
-    for (int row = 0; row < results.count(); ++row) {
-        const BusinessRecord& record = results.record(row);
-        line.clear();
-        for (int field = 0; field < BusinessRecord::FieldCount; ++field) {
-            if (field > 0)
-                line += QLatin1Char('^');
-            line += record.values[size_t(field)];
+    const std::optional<QString> error = ReplaceFileWith(path, [&](TextSink& sink) {
+        for (int row = 0; row < results.count(); ++row) {
+            const BusinessRecord& record = results.record(row);
+            for (int field = 0; field < BusinessRecord::FieldCount; ++field) {
+                if (field > 0)
+                    sink.append(QLatin1StringView("^"));
+                sink.append(record.values[size_t(field)]);
+            }
+            sink.append(QLatin1StringView("\r\n"));
         }
-        line += QLatin1String("\r\n");
-        bytes += line.toUtf8();
-    }
-    ReplaceFileOrThrow(path, bytes);
+    });
+    if (error)
+        throw AppError(*error);
 }
 
 void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunView& view) {
@@ -33,28 +33,30 @@ void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunV
     ProcessMessages();
     if (QFile::exists(path)) {
         QString error;
-        const std::optional<DecodedText> file = ReadDecodedText(path, &error);
-        if (!file)
-            throw AppError(error);
         std::vector<BusinessRecord> rows;
-        ForEachLine(file->text, [&](QStringView line) {
-            BusinessRecord record;
-            int field = 0;
-            qsizetype start = 0;
-            while (field < BusinessRecord::FieldCount) {
-                const qsizetype at = line.indexOf(u'^', start);
-                const qsizetype end = at < 0 ? line.size() : at;
-                record.values[size_t(field++)] = line.sliced(start, end - start).toString();
-                if (at < 0)
-                    break;
-                start = at + 1;
-            }
-            if (field < BusinessRecord::FieldCount)
-                return;
-            if (!DupList.insert(record[BusinessRecord::DetailsLink]))
-                return;
-            rows.push_back(std::move(record));
-        });
+        const auto read = ForEachFileLine(
+            path,
+            [&](QStringView line) {
+                BusinessRecord record;
+                int field = 0;
+                qsizetype start = 0;
+                while (field < BusinessRecord::FieldCount) {
+                    const qsizetype at = line.indexOf(u'^', start);
+                    const qsizetype end = at < 0 ? line.size() : at;
+                    record.values[size_t(field++)] = line.sliced(start, end - start).toString();
+                    if (at < 0)
+                        break;
+                    start = at + 1;
+                }
+                if (field < BusinessRecord::FieldCount)
+                    return;
+                if (!DupList.insert(record[BusinessRecord::DetailsLink]))
+                    return;
+                rows.push_back(std::move(record));
+            },
+            &error, [&](qsizetype lines) { rows.reserve(size_t(lines)); });
+        if (!read)
+            throw AppError(error);
         results.appendMany(std::move(rows));
     }
     view.setStatusText(RunView::CountPanel,

@@ -1,35 +1,15 @@
 #include "data/SafeFile.h"
 
 #include "common/AppError.h"
+#include "data/TextSink.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-
-#include <algorithm>
 
 namespace ferrovane {
 
 std::optional<QString> ReplaceFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk) shows in write()'s count: a buffered one is
-    // flushed by commit(), which does not notice it and would rename a truncated file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("Cannot create file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size())
-        return QStringLiteral("Cannot write file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path),
-                 file.error() != QFileDevice::NoError
-                     ? file.errorString()
-                     : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
-                           .arg(std::max<qint64>(written, 0))
-                           .arg(bytes.size()));
-    if (!file.commit())
-        return QStringLiteral("Cannot write file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return std::nullopt;
+    return ReplaceFileWith(path, [&](TextSink& sink) { sink.appendBytes(bytes); });
 }
 
 void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes) {
@@ -53,6 +33,43 @@ std::optional<DecodedText> ReadDecodedText(const QString& path, QString* error) 
         return std::nullopt;
     }
     return DecodeText(bytes);
+}
+
+std::optional<TextEncoding> ForEachFileLine(const QString& path,
+                                            const std::function<void(QStringView line)>& f,
+                                            QString* error,
+                                            const std::function<void(qsizetype)>& expect) {
+    const auto read = [&](const QByteArray& bytes) {
+        if (expect)
+            expect(std::max(bytes.count('\n'), bytes.count('\r')) + 1);
+        return ForEachDecodedLine(bytes, f);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return std::nullopt;
+    }
+    // Mapped rather than read: a large results file is then not copied once more.
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (uchar* mapped = file.map(0, size)) {
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+            const TextEncoding encoding = read(bytes);
+            file.unmap(mapped);
+            return encoding;
+        }
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return std::nullopt;
+    }
+    return read(bytes);
 }
 
 std::optional<TextFileLines> ReadTextFile(const QString& path, QString* error) {

@@ -26,6 +26,14 @@ struct TextFileLines {
 // The file's text; nothing when it cannot be read (error set when given).
 std::optional<DecodedText> ReadDecodedText(const QString& path, QString* error = nullptr);
 
+// Calls f with every line of the file, decoded one line at a time (see ForEachDecodedLine).
+// Before the first line, expect (when given) learns how many lines there are at most. The
+// file's encoding; nothing when it cannot be read (error set when given).
+std::optional<TextEncoding> ForEachFileLine(const QString& path,
+                                            const std::function<void(QStringView line)>& f,
+                                            QString* error = nullptr,
+                                            const std::function<void(qsizetype)>& expect = {});
+
 // The file's lines; nothing when it cannot be read (error set when given).
 std::optional<TextFileLines> ReadTextFile(const QString& path, QString* error = nullptr);
 

@@ -21,15 +21,19 @@ bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size) {
     return bytes.size() >= size && std::equal(mark, mark + size, bytes.constData());
 }
 
+QChar* decodeWindows1252(QByteArrayView bytes, QChar* out) {
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(char16_t(b));
+    }
+    return out;
+}
+
 } // namespace
 
 QString DecodeWindows1252(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
+    decodeWindows1252(bytes, text.data());
     return text;
 }
 
@@ -67,6 +71,53 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
     }
     }
     return text.toUtf8();
+}
+
+TextEncoding ForEachDecodedLine(const QByteArray& bytes,
+                                const std::function<void(QStringView line)>& f) {
+    QByteArrayView body(bytes);
+    TextEncoding encoding = TextEncoding::SystemCodePage;
+    bool utf8 = true;
+    if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+        body = body.sliced(3);
+        encoding = TextEncoding::Utf8Bom;
+    } else if (startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2)) {
+        const DecodedText decoded = DecodeText(bytes);
+        ForEachLine(decoded.text, f);
+        return decoded.encoding;
+    } else {
+        utf8 = body.isValidUtf8();
+    }
+    // CR and LF are single bytes in UTF-8 and in Windows-1252, so lines are cut before decoding.
+    QString buffer;
+    const char* data = body.data();
+    const qsizetype size = body.size();
+    const auto emit = [&](qsizetype start, qsizetype end) {
+        const QByteArrayView line(data + start, end - start);
+        if (buffer.size() < line.size())
+            buffer.resize(line.size());
+        qsizetype length = 0;
+        if (utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            length = decoder.appendToBuffer(buffer.data(), line) - buffer.constData();
+        } else {
+            length = decodeWindows1252(line, buffer.data()) - buffer.constData();
+        }
+        f(QStringView(buffer.constData(), length));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        emit(start, i);
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        emit(start, size);
+    return encoding;
 }
 
 QStringList SplitLines(const QString& text) {

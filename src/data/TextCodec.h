@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 namespace ferrovane {
 
 // How a text file is encoded. SystemCodePage files carry no byte-order mark: they are written
@@ -43,6 +45,11 @@ template <class F> void ForEachLine(QStringView text, F&& f) {
 }
 
 QStringList SplitLines(const QString& text);
+
+// Decodes the file's bytes as DecodeText does and calls f with every line, one line at a time,
+// so a large file is never held as one decoded text. The view lasts for the call only.
+TextEncoding ForEachDecodedLine(const QByteArray& bytes,
+                                const std::function<void(QStringView line)>& f);
 // Every line followed by CR LF.
 QString JoinLines(const QStringList& lines);
 
