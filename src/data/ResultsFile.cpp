@@ -37,7 +37,7 @@ void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunV
         const auto read = ForEachFileLine(
             path,
             [&](QStringView line) {
-                BusinessRecord record;
+                BusinessRecord& record = rows.emplace_back();
                 int field = 0;
                 qsizetype start = 0;
                 while (field < BusinessRecord::FieldCount) {
@@ -48,11 +48,9 @@ void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunV
                         break;
                     start = at + 1;
                 }
-                if (field < BusinessRecord::FieldCount)
-                    return;
-                if (!DupList.insert(record[BusinessRecord::DetailsLink]))
-                    return;
-                rows.push_back(std::move(record));
+                if (field < BusinessRecord::FieldCount ||
+                    !DupList.insert(record[BusinessRecord::DetailsLink]))
+                    rows.pop_back();
             },
             &error, [&](qsizetype lines) { rows.reserve(size_t(lines)); });
         if (!read)
