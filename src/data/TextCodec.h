@@ -10,8 +10,8 @@
 namespace ferrovane {
 
 // How a text file is encoded. SystemCodePage files carry no byte-order mark: they are written
-// as UTF-8 and read as UTF-8 when valid, else as Windows-1252, so files written by the Windows
-// program still read.
+// as UTF-8 and read as UTF-8 when valid, else as Windows-1252, so files written in that code
+// page (the check-mark file's byte A5 included) still read.
 enum class TextEncoding { SystemCodePage, Utf8Bom, Utf16LE, Utf16BE };
 
 struct DecodedText {

@@ -129,10 +129,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("categories"); // of 4 entries
         QTest::addColumn<QList<int>>("locations");  // of 3 entries
         QTest::addColumn<int>("page");
-        QTest::newRow("written by the Windows program, byte A5")
-            << QByteArray("0\xA5"
-                          "3\xA5\r\n2\xA5\r\n7\r\n")
-            << false << QList<int>{0, 3} << QList<int>{2} << 7;
+        QTest::newRow("code page 1252, byte A5") << QByteArray("0\xA5"
+                                                               "3\xA5\r\n2\xA5\r\n7\r\n")
+                                                 << false << QList<int>{0, 3} << QList<int>{2} << 7;
         QTest::newRow("no third line keeps the page")
             << QByteArray("1\xC2\xA5") << false << QList<int>{1} << QList<int>{} << -1;
         QTest::newRow("empty pieces skipped") << QByteArray("\xC2\xA5\xC2\xA5"

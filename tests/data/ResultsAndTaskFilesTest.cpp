@@ -118,8 +118,8 @@ private Q_SLOTS:
         QTest::newRow("short and empty lines are skipped")
             << "a^b^c\r\n\r\n" + resultLine("a", "k") + "\n" + resultLine("b", "j").left(20)
             << QStringList{"k"};
-        QTest::newRow("written by the Windows program") << resultLine("M\xFCnchen", "k") + "\r\n"
-                                                        << QStringList{"k"};
+        QTest::newRow("code page 1252") << resultLine("M\xFCnchen", "k") + "\r\n"
+                                        << QStringList{"k"};
     }
     void loadingResultLines() {
         QFETCH(QByteArray, file);

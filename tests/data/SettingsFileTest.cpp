@@ -255,7 +255,7 @@ private Q_SLOTS:
             << QByteArray("<%%ePassword%%>old secret<%%/ePassword%%>"
                           "<%%zepPassword%%>zep<%%/zepPassword%%>")
             << false << QStringList{"ProxyPassword=old secret", "zepPassword=zep"};
-        QTest::newRow("written by the Windows program")
+        QTest::newRow("code page 1252")
             << QByteArray("<%%eHost%%>M\xFCnchen<%%/eHost%%>\r\n") << false
             << QStringList{QString::fromUtf8("ProxyHost=München")};
         const QString utf16 = "<%%ePort%%>9<%%/ePort%%>";
