@@ -1,7 +1,10 @@
 #include "app/TfrmMain.h"
 
 #include "common/LocationDatabase.h"
+#include "data/CsvExport.h"
+#include "data/KmlExport.h"
 #include "platform/MessageBoxes.h"
+#include "platform/OsVersion.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -120,6 +123,24 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::FormCreate(const QStringList& arguments) {
     m_state.CurrentPage = -1;
     m_state.SearchFlag = arguments.isEmpty() ? QString() : arguments.first();
+
+    m_files.prepareFolder(GetAppDataPath(), GetWindowsVersion());
+    // Each load on its own: a failing one ends where it failed and the next still runs.
+    const auto quietly = [](const std::function<std::optional<QString>()>& load) {
+        try {
+            load();
+        } catch (...) {
+        }
+    };
+    quietly([this] { return m_files.LoadLocations(); });
+    quietly([this] { return m_files.LoadCategories(); });
+    quietly([this] { return m_files.LoadSettings(); });
+    quietly([this] { return m_files.LoadSett(); });
+    m_hooks.SaveStatus = [this] { m_files.SaveStatus(); };
+    m_hooks.LoadTaks = [this](const QString& file) { m_files.LoadTaks(file); };
+    m_hooks.LoadItems = [this](const QString& file) { m_files.LoadItems(file); };
+    m_ownDialogs.setParentWidget(this);
+
     m_edition = CurrentEdition();
     setWindowTitle(m_edition.ProductName + QLatin1Char(' ') + m_edition.AppVersion);
 }
@@ -138,8 +159,14 @@ void TfrmMain::buildWindow() {
     btnStart->setObjectName(QStringLiteral("btnStart"));
     btnStop = new QPushButton(QStringLiteral("Stop"), panTop);
     btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnExportAll = new QPushButton(QStringLiteral("Export Data"), panTop);
+    btnExportAll->setObjectName(QStringLiteral("btnExportAll"));
+    btnExportToKML = new QPushButton(QStringLiteral("Export as KML"), panTop);
+    btnExportToKML->setObjectName(QStringLiteral("btnExportToKML"));
     topLayout->addWidget(btnStart);
     topLayout->addWidget(btnStop);
+    topLayout->addWidget(btnExportAll);
+    topLayout->addWidget(btnExportToKML);
     topLayout->addStretch(1);
     outer->addWidget(panTop);
 
@@ -188,6 +215,8 @@ void TfrmMain::buildWindow() {
 
     connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
+    connect(btnExportAll, &QPushButton::clicked, this, &TfrmMain::btnExportAllClick);
+    connect(btnExportToKML, &QPushButton::clicked, this, &TfrmMain::btnExportToKMLClick);
     connect(tmrStartup, &QTimer::timeout, this, &TfrmMain::tmrStartupTimer);
     connect(&m_view, &RunView::startEnabledChanged, btnStart, &QPushButton::setEnabled);
 
@@ -257,6 +286,20 @@ void TfrmMain::btnStartClick() {
 
 void TfrmMain::btnStopClick() {
     m_guard.run([this] { m_run->btnStopClick(); });
+}
+
+void TfrmMain::btnExportAllClick() {
+    m_guard.run([this] {
+        CsvExport(m_lists.results, m_lists.resultSelection, m_settings, m_view, m_boxes, *m_dialogs)
+            .btnExportAllClick();
+    });
+}
+
+void TfrmMain::btnExportToKMLClick() {
+    m_guard.run([this] {
+        KmlExport(m_lists.results, m_lists.resultSelection, m_view, m_boxes, *m_dialogs)
+            .btnExportToKMLClick();
+    });
 }
 
 void TfrmMain::tmrStartupTimer() {

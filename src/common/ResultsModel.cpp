@@ -58,8 +58,12 @@ void ResultsModel::appendMany(std::vector<BusinessRecord> records) {
         return;
     const int first = count();
     beginInsertRows(QModelIndex(), first, first + int(records.size()) - 1);
-    m_rows.reserve(m_rows.size() + records.size());
-    std::move(records.begin(), records.end(), std::back_inserter(m_rows));
+    if (m_rows.empty()) {
+        m_rows = std::move(records);
+    } else {
+        m_rows.reserve(m_rows.size() + records.size());
+        std::move(records.begin(), records.end(), std::back_inserter(m_rows));
+    }
     endInsertRows();
 }
 

@@ -1,0 +1,134 @@
+#include "PeakMemory.h"
+
+#include "common/KeySet.h"
+#include "common/MainLists.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "data/CsvExport.h"
+#include "data/ResultsFile.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace ferrovane;
+
+namespace {
+
+constexpr int Rows = 100000;
+
+class NoBoxes final : public MessageBoxes {
+public:
+    bool show(Kind, const QString&, bool) override { return true; }
+};
+
+class NoDialogs final : public FileDialogs {
+public:
+    std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
+    std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
+};
+
+// Values of the length the places search lists (about 400 bytes a row).
+std::vector<BusinessRecord> sampleRecords() {
+    std::vector<BusinessRecord> rows;
+    rows.reserve(Rows);
+    for (int i = 0; i < Rows; ++i) {
+        const QString n = QString::number(i);
+        BusinessRecord r;
+        r.values = {QStringLiteral("Dentist"),
+                    QStringLiteral("Dental Clinic"),
+                    QStringLiteral("Boston, MA"),
+                    QStringLiteral("Business ") + n + QStringLiteral(" Dental Care"),
+                    n + QStringLiteral(" Main Street, Boston, MA 02108, United States"),
+                    n + QStringLiteral(" Main Street"),
+                    QStringLiteral("Boston"),
+                    QStringLiteral("MA"),
+                    QStringLiteral("02108"),
+                    QStringLiteral("United States"),
+                    QStringLiteral("+1 617-555-0100"),
+                    QStringLiteral("info") + n + QStringLiteral("@example.com"),
+                    QStringLiteral("http://www.example") + n + QStringLiteral(".com"),
+                    QStringLiteral("42.35843"),
+                    QStringLiteral("-71.05977"),
+                    QStringLiteral("https://maps.example.com/?q=42.35843,-71.05977"),
+                    QStringLiteral("https://places.example.com/places/v1/places/840drt2y-") + n +
+                        QStringLiteral(";context=Zmxvdy1pZD1hYjEyMzQ1Njc4OTA")};
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+void reportMemory(benchmark::State& state, long before) {
+    state.counters["rows"] = Rows;
+    state.counters["rss_growth_KiB"] = double(bench::residentKiB() - before);
+    state.counters["peak_rss_KiB"] = double(bench::peakResidentKiB());
+}
+
+} // namespace
+
+static void BM_SaveItems(benchmark::State& state) {
+    QTemporaryDir dir;
+    MainLists lists;
+    lists.results.appendMany(sampleRecords());
+    const QString path = dir.filePath(QStringLiteral("tempitems.dat"));
+    const long before = bench::residentKiB();
+    for (auto _ : state)
+        SaveItems(path, lists.results);
+    reportMemory(state, before);
+    state.counters["file_KiB"] = double(QFile(path).size()) / 1024;
+}
+BENCHMARK(BM_SaveItems)->Unit(benchmark::kMillisecond);
+
+static void BM_LoadItems(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tempitems.dat"));
+    {
+        MainLists lists;
+        lists.results.appendMany(sampleRecords());
+        SaveItems(path, lists.results);
+    }
+    const long before = bench::residentKiB();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lists = std::make_unique<MainLists>();
+        RunView view;
+        state.ResumeTiming();
+
+        LoadItems(path, lists->results, lists->DupList, view);
+
+        state.PauseTiming();
+        if (lists->results.count() != Rows)
+            state.SkipWithError("wrong number of rows");
+        lists.reset();
+        state.ResumeTiming();
+    }
+    reportMemory(state, before);
+}
+BENCHMARK(BM_LoadItems)->Unit(benchmark::kMillisecond);
+
+static void BM_CsvExportAllSelected(benchmark::State& state) {
+    QTemporaryDir dir;
+    MainLists lists;
+    lists.results.appendMany(sampleRecords());
+    lists.resultSelection.select(
+        QItemSelection(lists.results.index(0, 0),
+                       lists.results.index(Rows - 1, BusinessRecord::FieldCount - 1)),
+        QItemSelectionModel::Select);
+    Settings settings;
+    RunView view;
+    NoBoxes boxes;
+    NoDialogs dialogs;
+    CsvExport csv(lists.results, lists.resultSelection, settings, view, boxes, dialogs);
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    const long before = bench::residentKiB();
+    for (auto _ : state) {
+        if (!csv.SaveRecords(path, false))
+            state.SkipWithError("export failed");
+    }
+    reportMemory(state, before);
+    state.counters["file_KiB"] = double(QFile(path).size()) / 1024;
+}
+BENCHMARK(BM_CsvExportAllSelected)->Unit(benchmark::kMillisecond);

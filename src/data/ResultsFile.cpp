@@ -1,0 +1,67 @@
+#include "data/ResultsFile.h"
+
+#include "common/AppError.h"
+#include "common/KeySet.h"
+#include "common/MessagePump.h"
+#include "common/ResultsModel.h"
+#include "common/RunView.h"
+#include "data/SafeFile.h"
+#include "data/TextSink.h"
+
+#include <QFile>
+
+namespace ferrovane {
+
+void SaveItems(const QString& path, const ResultsModel& results) {
+    const std::optional<QString> error = ReplaceFileWith(path, [&](TextSink& sink) {
+        for (int row = 0; row < results.count(); ++row) {
+            const BusinessRecord& record = results.record(row);
+            for (int field = 0; field < BusinessRecord::FieldCount; ++field) {
+                if (field > 0)
+                    sink.append(QLatin1StringView("^"));
+                sink.append(record.values[size_t(field)]);
+            }
+            sink.append(QLatin1StringView("\r\n"));
+        }
+    });
+    if (error)
+        throw AppError(*error);
+}
+
+void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunView& view) {
+    view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading items..."));
+    ProcessMessages();
+    if (QFile::exists(path)) {
+        QString error;
+        std::vector<BusinessRecord> rows;
+        const auto read = ForEachFileLine(
+            path,
+            [&](QStringView line) {
+                BusinessRecord& record = rows.emplace_back();
+                int field = 0;
+                qsizetype start = 0;
+                while (field < BusinessRecord::FieldCount) {
+                    const qsizetype at = line.indexOf(u'^', start);
+                    const qsizetype end = at < 0 ? line.size() : at;
+                    record.values[size_t(field++)] = line.sliced(start, end - start).toString();
+                    if (at < 0)
+                        break;
+                    start = at + 1;
+                }
+                if (field < BusinessRecord::FieldCount ||
+                    !DupList.insert(record[BusinessRecord::DetailsLink]))
+                    rows.pop_back();
+            },
+            &error, [&](qsizetype lines) { rows.reserve(size_t(lines)); });
+        if (!read)
+            throw AppError(error);
+        results.appendMany(std::move(rows));
+    }
+    view.setStatusText(RunView::CountPanel,
+                       QString::number(results.count()) + QStringLiteral(" items listed"));
+    ProcessMessages();
+    view.setStatusText(RunView::ActivityPanel, QString());
+    ProcessMessages();
+}
+
+} // namespace ferrovane

@@ -1,0 +1,82 @@
+#include "data/SafeFile.h"
+
+#include "common/AppError.h"
+#include "data/TextSink.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace ferrovane {
+
+std::optional<QString> ReplaceFile(const QString& path, const QByteArray& bytes) {
+    return ReplaceFileWith(path, [&](TextSink& sink) { sink.appendBytes(bytes); });
+}
+
+void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes) {
+    if (std::optional<QString> error = ReplaceFile(path, bytes))
+        throw AppError(*error);
+}
+
+std::optional<DecodedText> ReadDecodedText(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return std::nullopt;
+    }
+    return DecodeText(bytes);
+}
+
+std::optional<TextEncoding> ForEachFileLine(const QString& path,
+                                            const std::function<void(QStringView line)>& f,
+                                            QString* error,
+                                            const std::function<void(qsizetype)>& expect) {
+    const auto read = [&](const QByteArray& bytes) {
+        if (expect)
+            expect(std::max(bytes.count('\n'), bytes.count('\r')) + 1);
+        return ForEachDecodedLine(bytes, f);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return std::nullopt;
+    }
+    // Mapped rather than read: a large results file is then not copied once more.
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (uchar* mapped = file.map(0, size)) {
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+            const TextEncoding encoding = read(bytes);
+            file.unmap(mapped);
+            return encoding;
+        }
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return std::nullopt;
+    }
+    return read(bytes);
+}
+
+std::optional<TextFileLines> ReadTextFile(const QString& path, QString* error) {
+    const std::optional<DecodedText> decoded = ReadDecodedText(path, error);
+    if (!decoded)
+        return std::nullopt;
+    return TextFileLines{SplitLines(decoded->text), decoded->encoding};
+}
+
+} // namespace ferrovane

@@ -1,0 +1,142 @@
+#include "data/TextCodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+
+namespace ferrovane {
+
+namespace {
+
+// Windows-1252 for 0x80 to 0x9F; the five unassigned bytes map to the C1 controls, as the
+// Windows conversion does.
+constexpr std::array<char16_t, 32> cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size) {
+    return bytes.size() >= size && std::equal(mark, mark + size, bytes.constData());
+}
+
+QChar* decodeWindows1252(QByteArrayView bytes, QChar* out) {
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(char16_t(b));
+    }
+    return out;
+}
+
+} // namespace
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    decodeWindows1252(bytes, text.data());
+    return text;
+}
+
+DecodedText DecodeText(const QByteArray& bytes) {
+    if (startsWith(bytes, "\xEF\xBB\xBF", 3))
+        return {QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3), TextEncoding::Utf8Bom};
+    if (startsWith(bytes, "\xFF\xFE", 2)) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16LE};
+    }
+    if (startsWith(bytes, "\xFE\xFF", 2)) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16BE};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return {std::move(text), TextEncoding::SystemCodePage};
+    return {DecodeWindows1252(bytes), TextEncoding::SystemCodePage};
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::SystemCodePage:
+        return text.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder encoder(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder encoder(QStringEncoder::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(encoder.encode(text));
+    }
+    }
+    return text.toUtf8();
+}
+
+TextEncoding ForEachDecodedLine(const QByteArray& bytes,
+                                const std::function<void(QStringView line)>& f) {
+    QByteArrayView body(bytes);
+    TextEncoding encoding = TextEncoding::SystemCodePage;
+    bool utf8 = true;
+    if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+        body = body.sliced(3);
+        encoding = TextEncoding::Utf8Bom;
+    } else if (startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2)) {
+        const DecodedText decoded = DecodeText(bytes);
+        ForEachLine(decoded.text, f);
+        return decoded.encoding;
+    } else {
+        utf8 = body.isValidUtf8();
+    }
+    // CR and LF are single bytes in UTF-8 and in Windows-1252, so lines are cut before decoding.
+    QString buffer;
+    const char* data = body.data();
+    const qsizetype size = body.size();
+    const auto emit = [&](qsizetype start, qsizetype end) {
+        const QByteArrayView line(data + start, end - start);
+        if (buffer.size() < line.size())
+            buffer.resize(line.size());
+        qsizetype length = 0;
+        if (utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            length = decoder.appendToBuffer(buffer.data(), line) - buffer.constData();
+        } else {
+            length = decodeWindows1252(line, buffer.data()) - buffer.constData();
+        }
+        f(QStringView(buffer.constData(), length));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        emit(start, i);
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        emit(start, size);
+    return encoding;
+}
+
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    ForEachLine(text, [&](QStringView line) { lines.append(line.toString()); });
+    return lines;
+}
+
+QString JoinLines(const QStringList& lines) {
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 2;
+    QString text;
+    text.reserve(total);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+} // namespace ferrovane

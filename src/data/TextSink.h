@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringEncoder>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace ferrovane {
+
+// Encodes text as UTF-8 into a buffer of fixed size that is written out whenever it fills, so
+// a large file is never built in memory as a whole. After the first failed write everything
+// is dropped and failed() tells.
+class TextSink final {
+public:
+    explicit TextSink(QIODevice& device);
+
+    void append(QStringView text);
+    void append(QLatin1StringView text);
+    void appendBytes(QByteArrayView bytes);
+    // Writes what is buffered; false when a write failed (now or before).
+    bool flush();
+    bool failed() const { return m_failed; }
+    qint64 expectedTotal() const { return m_total; }
+
+private:
+    void reserve(qsizetype bytes);
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    qint64 m_total = 0;
+    bool m_failed = false;
+};
+
+// Replaces the file safely (as ReplaceFile) with what produce appends to the sink. Nothing
+// when it worked, else the error text, which names the file.
+std::optional<QString> ReplaceFileWith(const QString& path,
+                                       const std::function<void(TextSink&)>& produce);
+
+} // namespace ferrovane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ferrovane {
+
+// What the operating-system version query reports.
+struct OsVersionInfo {
+    int platformId = 0; // 1: the 9x family, 2: the NT family
+    int major = 0;
+    int minor = 0;
+    QString servicePack;
+};
+
+// The version query. There is no Windows version to report here, so it always fails.
+std::optional<OsVersionInfo> QueryOsVersion();
+
+// The code of the version table: 1 to 9 for the known Windows versions, 0 for anything else
+// and for a failed query.
+int GetWindowsVersion(const std::optional<OsVersionInfo>& info);
+int GetWindowsVersion();
+
+// The per-user application-data folder, without a trailing separator; empty when the system
+// cannot tell. It is not created here.
+QString GetAppDataPath();
+
+} // namespace ferrovane

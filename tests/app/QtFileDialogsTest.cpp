@@ -1,0 +1,103 @@
+#include "app/QtFileDialogs.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace ferrovane;
+
+namespace {
+
+// Answers every modal window that opens with the given action, until the call returns.
+class ModalAnswerer final {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer)
+        : m_answer(std::move(answer)) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_last) {
+                m_last = modal;
+                m_answer(modal);
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QTimer m_timer;
+    QWidget* m_last = nullptr;
+};
+
+} // namespace
+
+class QtFileDialogsTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filtersBecomeQtNameFilters() {
+        QCOMPARE(QtFileDialogs::nameFilters("CSV files (*.csv)|*.csv"),
+                 QStringList{"CSV files (*.csv)"});
+        QCOMPARE(QtFileDialogs::nameFilters("Task files|*.tsk|All|*.tsk;*.txt"),
+                 (QStringList{"Task files (*.tsk)", "All (*.tsk *.txt)"}));
+    }
+
+    void aTypedNameGetsTheDefaultExtension() {
+        QTemporaryDir dir;
+        QtFileDialogs dialogs;
+        QString startedIn;
+        ModalAnswerer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            startedIn = dialog->directory().absolutePath();
+            QCOMPARE(dialog->windowTitle(), QString("Enter output file"));
+            dialog->selectFile(dir.filePath("export"));
+            static_cast<QDialog*>(dialog)->accept(); // what the Save button does
+        });
+        const std::optional<QString> chosen = dialogs.saveFile(
+            {"Enter output file", "CSV files (*.csv)|*.csv", ".csv", dir.path(), QString()});
+        QCOMPARE(chosen, std::optional<QString>(dir.filePath("export.csv")));
+        QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
+    }
+
+    void aTypedFolderIsCreatedAfterAsking() {
+        QTemporaryDir dir;
+        const QString wanted = dir.filePath("new/kml");
+        QtFileDialogs dialogs;
+        QStringList asked;
+        ModalAnswerer answer([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked.append(box->text());
+                box->button(QMessageBox::Yes)->click();
+                return;
+            }
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->findChild<QLineEdit*>()->text(), dir.path());
+            dialog->findChild<QLineEdit*>()->setText(wanted);
+            dialog->accept();
+        });
+        QCOMPARE(dialogs.selectFolder(dir.path()), std::optional<QString>(wanted));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(wanted));
+        QVERIFY(QFileInfo(wanted).isDir());
+    }
+
+    void cancellingTheFolderDialogChoosesNothing() {
+        QtFileDialogs dialogs;
+        ModalAnswerer answer([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        QCOMPARE(dialogs.selectFolder(QDir::tempPath()), std::nullopt);
+    }
+};
+
+FERROVANE_TEST(QtFileDialogsTest)
+#include "QtFileDialogsTest.moc"

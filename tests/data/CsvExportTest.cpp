@@ -1,0 +1,206 @@
+#include "data/CsvExport.h"
+#include "DataTestHelpers.h"
+#include "common/ResultsModel.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "platform/Shell.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+namespace {
+
+struct Export {
+    ResultsModel results;
+    QItemSelectionModel selection{&results};
+    Settings settings;
+    RunView view;
+    ScriptedMessageBoxes boxes;
+    ScriptedFileDialogs dialogs;
+    CsvExport csv{results, selection, settings, view, boxes, dialogs};
+
+    void add(int count) {
+        for (int i = 0; i < count; ++i)
+            results.append(makeRecord(QStringLiteral("r%1").arg(i)));
+    }
+    void select(std::initializer_list<int> rows) {
+        for (int row : rows)
+            selection.select(results.index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+QByteArray header(const QStringList& captions, const QByteArray& delimiter = ",") {
+    QByteArrayList quoted;
+    for (const QString& c : captions)
+        quoted.append('"' + c.toUtf8() + '"');
+    return quoted.join(delimiter);
+}
+
+} // namespace
+
+class CsvExportTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void nothingToExportIsToldInThisOrder_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("exportFields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no rows, no columns") << 0 << false << ""
+                                             << "You don't have any data to save.";
+        QTest::newRow("no selection, no columns") << 3 << false << ""
+                                                  << "Select items to export.";
+        QTest::newRow("blank columns") << 3 << true << " \t "
+                                       << "Please select at least one column to export in "
+                                          "Settings.";
+        QTest::newRow("columns naming nothing") << 3 << true << "Fax,Owner"
+                                                << "Please select at least one column to "
+                                                   "export in Settings.";
+    }
+    void nothingToExportIsToldInThisOrder() {
+        QFETCH(int, rows);
+        QFETCH(bool, selected);
+        QFETCH(QString, exportFields);
+        QFETCH(QString, message);
+        Export e;
+        e.add(rows);
+        if (selected)
+            e.select({1});
+        e.settings.ExportFields = exportFields;
+        e.dialogs.saveAnswer = m_dir.filePath("never.csv");
+        e.csv.btnExportAllClick();
+        QCOMPARE(e.boxes.texts(), QStringList{message});
+        QCOMPARE(e.boxes.shown().first().kind, MessageBoxes::Kind::Information);
+        QVERIFY(e.dialogs.saveRequests.isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath("never.csv")));
+    }
+
+    void theDialogIsPreparedEveryTime() {
+        Export e;
+        e.add(1);
+        e.select({0});
+        e.csv.btnExportAllClick(); // cancelled
+        QCOMPARE(e.dialogs.saveRequests.size(), 1);
+        const FileDialogs::SaveFileRequest& r = e.dialogs.saveRequests.first();
+        QCOMPARE(r.title, QString("Enter output file"));
+        QCOMPARE(r.filter, QString("CSV files (*.csv)|*.csv"));
+        QCOMPARE(r.defaultExtension, QString(".csv"));
+        QCOMPARE(r.fileName, QString());
+        QCOMPARE(r.startFolder, GetMyDocumentsFolder());
+        QVERIFY(e.boxes.shown().isEmpty());
+        QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString());
+    }
+
+    void columnsAreChosenBySubstringInListOrder_data() {
+        QTest::addColumn<QString>("exportFields");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("Full Address brings Address")
+            << "Full Address" << QStringList{"Full Address", "Address"};
+        QTest::newRow("Real Category brings Category")
+            << "Real Category" << QStringList{"Category", "Real Category"};
+        QTest::newRow("list order, not setting order")
+            << "Phone,Business Name" << QStringList{"Business Name", "Phone"};
+        QTest::newRow("named twice, written once") << "Phone,Phone" << QStringList{"Phone"};
+        QTest::newRow("case matters") << "phone,Email" << QStringList{"Email"};
+        QTest::newRow("all by default") << Settings{}.ExportFields << ResultsModel::captions();
+    }
+    void columnsAreChosenBySubstringInListOrder() {
+        QFETCH(QString, exportFields);
+        QFETCH(QStringList, columns);
+        Export e;
+        e.add(1);
+        e.settings.ExportFields = exportFields;
+        QVERIFY(e.csv.SaveRecords(m_dir.filePath("cols.csv"), true));
+        const QByteArray bytes = readBytes(m_dir.filePath("cols.csv"));
+        QCOMPARE(bytes.mid(3, bytes.indexOf("\r\n") - 3), header(columns));
+    }
+
+    void theFileHoldsTheHighlightedRowsAsShown() {
+        Export e;
+        e.add(10);
+        e.results.sort(BusinessRecord::Category, Qt::DescendingOrder); // r9 .. r0
+        e.select({7, 2, 4});
+        e.settings.ExportFields = "Business Name,Phone";
+        e.settings.Delimiter = ";";
+        e.dialogs.saveAnswer = m_dir.filePath("out");
+        QSignalSpy spy(&e.view, &RunView::statusTextChanged);
+        e.csv.btnExportAllClick();
+        QCOMPARE(e.dialogs.saveRequests.size(), 1);
+        QCOMPARE(readBytes(m_dir.filePath("out.csv")),
+                 QByteArray("\xEF\xBB\xBF\"Business Name\";\"Phone\"\r\n"
+                            "\"r7 3\";\"r7 10\"\r\n\"r5 3\";\"r5 10\"\r\n\"r2 3\";\"r2 10\"\r\n"));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(1).toString(), QString("Saving data..."));
+        QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Data saved!"));
+        QVERIFY(e.boxes.shown().isEmpty());
+    }
+
+    void valuesAndDelimiterAreWrittenUnchanged_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("quote, delimiter and line break inside")
+            << ","
+            << "A \"Best\", Inc.\r\nUnit 2" << QByteArray("\"A \"Best\", Inc.\r\nUnit 2\",\"p\"");
+        QTest::newRow("empty delimiter") << ""
+                                         << "Name" << QByteArray("\"Name\"\"p\"");
+        QTest::newRow("blanks kept, non-ASCII as UTF-8")
+            << "\t" << QString::fromUtf8(" Müller ") << QByteArray("\" M\xC3\xBCller \"\t\"p\"");
+    }
+    void valuesAndDelimiterAreWrittenUnchanged() {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, line);
+        Export e;
+        BusinessRecord record;
+        record[BusinessRecord::BusinessName] = name;
+        record[BusinessRecord::Phone] = "p";
+        e.results.append(record);
+        e.select({0});
+        e.settings.ExportFields = "Business Name,Phone";
+        e.settings.Delimiter = delimiter;
+        QVERIFY(e.csv.SaveRecords(m_dir.filePath("values.csv"), false));
+        const QByteArray bytes = readBytes(m_dir.filePath("values.csv"));
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.mid(bytes.indexOf("\r\n") + 2).chopped(2), line);
+    }
+
+    void anExistingFileIsReplacedWithoutAQuestion() {
+        const QString path = m_dir.filePath("existing.csv");
+        writeBytes(path, QByteArray(10000, 'z'));
+        Export e;
+        e.add(2);
+        e.select({1});
+        e.settings.ExportFields = "Phone";
+        e.dialogs.saveAnswer = path;
+        e.csv.btnExportAllClick();
+        QCOMPARE(readBytes(path), QByteArray("\xEF\xBB\xBF\"Phone\"\r\n\"r1 10\"\r\n"));
+        QVERIFY(e.boxes.shown().isEmpty());
+    }
+
+    void aFileThatCannotBeWrittenShowsNoSuccess() {
+        Export e;
+        e.add(1);
+        e.select({0});
+        e.dialogs.saveAnswer = m_dir.filePath("missing/out.csv");
+        e.csv.btnExportAllClick();
+        QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Saving data..."));
+        QVERIFY(e.boxes.shown().isEmpty());
+    }
+};
+
+FERROVANE_TEST(CsvExportTest)
+#include "CsvExportTest.moc"

@@ -1,0 +1,235 @@
+#include "data/DataFiles.h"
+#include "DataTestHelpers.h"
+#include "common/AppError.h"
+#include "common/MainLists.h"
+#include "common/RunState.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "data/CsvExport.h"
+#include "data/DataFolder.h"
+#include "platform/DataProtection.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir home;
+    MainLists lists;
+    Settings settings;
+    RunState state;
+    RunView view;
+    DataProtection protection{home.filePath("config/protection.key"), "machine-1"};
+    DataFiles files{lists, settings, state, view, protection};
+
+    Fixture() { files.prepareFolder(home.filePath("appdata"), 0); }
+    QString file(const char* name) const { return files.filePath(name); }
+    QStringList folderEntries() const {
+        return QDir(files.AppDataFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+using Save = std::function<bool(Fixture&)>;
+
+QStringList activityTexts(const QSignalSpy& spy) {
+    QStringList texts;
+    for (const QList<QVariant>& call : spy) {
+        if (call.at(0).toInt() == RunView::ActivityPanel)
+            texts.append(call.at(1).toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Save)
+
+class DataFilesTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theDataFolderIsFormedThenCreated_data() {
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "/home/u/.local/share"
+                               << "/home/u/.local/share/Halvane Software/Ferrovane";
+        QTest::newRow("trailing separator") << "/home/u/.local/share/"
+                                            << "/home/u/.local/share/Halvane Software/Ferrovane";
+        QTest::newRow("no application-data folder") << ""
+                                                    << "/Halvane Software/Ferrovane";
+        QTest::newRow("doubled at the start and inside")
+            << "//server//share"
+            << "/server/share/Halvane Software/Ferrovane";
+    }
+    void theDataFolderIsFormedThenCreated() {
+        QFETCH(QString, appData);
+        QFETCH(QString, folder);
+        QCOMPARE(DataFolderPath(appData), folder);
+    }
+
+    void preparingTheFolderCreatesItAndNamesTheAutosaveFiles() {
+        Fixture f;
+        const QString folder = f.home.filePath("appdata/Halvane Software/Ferrovane");
+        QCOMPARE(f.files.AppDataFolder(), folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(f.state.TempItemsFileName, folder + "/tempitems.dat");
+        QCOMPARE(f.state.TempTaskFileName, folder + "/temptasks.dat");
+        QVERIFY(!f.files.HaveAppData());
+        f.files.prepareFolder(f.home.filePath("appdata"), 8);
+        QVERIFY(f.files.HaveAppData());
+    }
+
+    void theAutosaveWritesEveryFileInOrder() {
+        Fixture f;
+        f.lists.results.append(makeRecord("r"));
+        f.lists.tasks.append({"Dentist", "Boston", "", "", ""});
+        f.lists.categories.append("Dentist", true);
+        f.lists.locations.append("Boston");
+        QSignalSpy spy(&f.view, &RunView::statusTextChanged);
+        f.files.SaveStatus();
+        QCOMPARE(activityTexts(spy), (QStringList{"Saving data automatically...", "Data saved!"}));
+        QCOMPARE(readBytes(f.file(datafile::TempItems)).count('^'), 16);
+        QCOMPARE(readBytes(f.file(datafile::TempTasks)), QByteArray("Dentist^Boston^^^\r\n"));
+        QCOMPARE(readBytes(f.file(datafile::CheckMarks)), QByteArray("0\xC2\xA5\r\n\r\n-1\r\n"));
+        QCOMPARE(readBytes(f.file(datafile::Categories)), QByteArray("Dentist\r\n"));
+        QCOMPARE(readBytes(f.file(datafile::Locations)), QByteArray("Boston\r\n"));
+    }
+
+    void aFailingFileEndsTheAutosaveThere() {
+        Fixture f;
+        f.lists.categories.append("Dentist");
+        QVERIFY(QDir(f.files.AppDataFolder()).mkdir(datafile::CheckMarks)); // cannot be replaced
+        try {
+            f.files.SaveStatus();
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("sett.dat"), qPrintable(e.message()));
+        }
+        QVERIFY(QFile::exists(f.file(datafile::TempItems)));
+        QVERIFY(QFile::exists(f.file(datafile::TempTasks)));
+        QVERIFY(!QFile::exists(f.file(datafile::Categories)));
+        QVERIFY(!QFile::exists(f.file(datafile::Locations)));
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Saving data automatically..."));
+    }
+
+    void aTaskFileThatCannotBeWrittenStopsNothing() {
+        Fixture f;
+        f.state.TempTaskFileName = f.home.filePath("missing/temptasks.dat");
+        f.files.SaveStatus();
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Data saved!"));
+    }
+
+    // A disk that fills up while a file is written: the save fails and the previous file
+    // stays as it was, with no half-written file left beside it.
+    void aSaveThatFailsLeavesThePreviousFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Save>("save"); // true: the failure was told
+        const auto raises = [](std::function<void(Fixture&)> save) {
+            return Save([save](Fixture& f) {
+                try {
+                    save(f);
+                } catch (const AppError&) {
+                    return true;
+                }
+                return false;
+            });
+        };
+        QTest::newRow("settings") << "settings.dat"
+                                  << raises([](Fixture& f) { f.files.SaveSettings(); });
+        QTest::newRow("categories")
+            << "categories.dat" << raises([](Fixture& f) { f.files.SaveCategories(); });
+        QTest::newRow("check marks")
+            << "sett.dat" << raises([](Fixture& f) { f.files.SaveSett(); });
+        QTest::newRow("results") << "tempitems.dat" << raises([](Fixture& f) {
+            f.files.SaveItems(f.state.TempItemsFileName);
+        });
+        QTest::newRow("tasks") << "temptasks.dat" << Save([](Fixture& f) {
+            return !f.files.SaveTaks(f.state.TempTaskFileName, true);
+        });
+        QTest::newRow("export") << "export.csv" << Save([](Fixture& f) {
+            ScriptedMessageBoxes boxes;
+            ScriptedFileDialogs dialogs;
+            CsvExport csv(f.lists.results, f.lists.resultSelection, f.settings, f.view, boxes,
+                          dialogs);
+            return !csv.SaveRecords(f.files.filePath("export.csv"), true);
+        });
+    }
+    void aSaveThatFailsLeavesThePreviousFile() {
+        QFETCH(QString, name);
+        QFETCH(Save, save);
+        Fixture f;
+        const QString path = f.files.AppDataFolder() + "/" + name;
+        const QByteArray previous = "the previous content\r\n";
+        QVERIFY(writeBytes(path, previous));
+        const QStringList before = f.folderEntries();
+
+        const QString big(2000, 'x');
+        for (int i = 0; i < 100; ++i) {
+            f.lists.categories.append(big, true);
+            f.lists.results.append(makeRecord(big));
+            f.lists.tasks.append({big, big, "", "", ""});
+        }
+        f.settings.ProxyHost = big.repeated(100);
+        {
+            FileSizeLimit limit(256);
+            QVERIFY(save(f));
+        }
+        QCOMPARE(readBytes(path), previous);
+        QCOMPARE(f.folderEntries(), before);
+        QVERIFY(save(f) == false); // and with room on the disk it works
+        QVERIFY(readBytes(path).size() > 256);
+    }
+
+    void tempFileNames() {
+        Fixture f;
+        const QString name = f.files.GetTempFile(".xyz");
+        QVERIFY2(name.startsWith(QDir::tempPath() + "/TMP") && name.endsWith(".xyz"),
+                 qPrintable(name));
+        QString created = name;
+        created.chop(4);
+        QVERIFY(QFile::exists(created + ".tmp"));
+        QFile::remove(created + ".tmp");
+
+        f.files.prepareFolder(f.home.filePath("appdata"), 7);
+        const QString inFolder = f.files.GetTempFile(".abc");
+        QVERIFY(inFolder.startsWith(f.files.AppDataFolder() + "/"));
+        const QString number = QFileInfo(inFolder).completeBaseName();
+        QVERIFY(number.toInt() >= 0 && number.toInt() < 8000);
+        QVERIFY(!QFile::exists(inFolder));
+    }
+
+    void theLastItemIsAppendedToADelimitedFile() {
+        Fixture f;
+        const QString path = f.home.filePath("last.csv");
+        f.settings.ExportFields = "Phone,Business Name";
+        f.files.SaveLastItem(path);
+        QVERIFY(!QFile::exists(path)); // no row, nothing to write
+
+        f.lists.results.append(makeRecord("a"));
+        f.files.SaveLastItem(path);
+        f.lists.results.append(makeRecord("b"));
+        f.files.SaveLastItem(path);
+        QCOMPARE(readBytes(path), QByteArray("\"Business Name\",\"Phone\"\r\n\"a 3\",\"a 10\"\r\n"
+                                             "\"b 3\",\"b 10\"\r\n"));
+        f.settings.ExportFields = "nothing named";
+        f.files.SaveLastItem(path);
+        QCOMPARE(readBytes(path).count("\r\n"), 3);
+        f.settings.ExportFields = "Phone";
+        QVERIFY_THROWS_EXCEPTION(AppError, f.files.SaveLastItem(f.home.filePath("no/x.csv")));
+    }
+};
+
+FERROVANE_TEST(DataFilesTest)
+#include "DataFilesTest.moc"

@@ -1,0 +1,185 @@
+#include "data/KmlExport.h"
+#include "DataTestHelpers.h"
+#include "common/AppError.h"
+#include "common/ResultsModel.h"
+#include "common/RunView.h"
+#include "platform/Shell.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+namespace {
+
+struct Export {
+    ResultsModel results;
+    QItemSelectionModel selection{&results};
+    RunView view;
+    ScriptedMessageBoxes boxes;
+    ScriptedFileDialogs dialogs;
+    KmlExport kml{results, selection, view, boxes, dialogs};
+
+    void add(const QString& address, const QString& lon = "-71.06", const QString& lat = "42.36",
+             bool selected = true) {
+        BusinessRecord record = makeRecord("x");
+        record[BusinessRecord::FullAddress] = address;
+        record[BusinessRecord::Longitude] = lon;
+        record[BusinessRecord::Latitude] = lat;
+        results.append(record);
+        if (selected)
+            selection.select(results.index(results.count() - 1, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+} // namespace
+
+class KmlExportTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nothingToExportIsTold_data() {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no rows") << false << "You don't have any data to export as KML files.";
+        QTest::newRow("no selection") << true << "Select items to export as KML files.";
+    }
+    void nothingToExportIsTold() {
+        QFETCH(bool, rows);
+        QFETCH(QString, message);
+        Export e;
+        if (rows)
+            e.add("1 Main St", "1", "2", false);
+        e.kml.btnExportToKMLClick();
+        QCOMPARE(e.boxes.texts(), QStringList{message});
+        QVERIFY(e.dialogs.folderStarts.isEmpty());
+    }
+
+    void oneFilePerHighlightedRowWithTheEighteenLines() {
+        QTemporaryDir dir;
+        Export e;
+        e.add("A & B Plaza <East>, Boston", "-71.0589", "42.3601");
+        e.add("Not chosen", "1", "2", false);
+        e.dialogs.folderAnswer = dir.path();
+        e.kml.btnExportToKMLClick();
+        QCOMPARE(e.dialogs.folderStarts, QStringList{GetMyDocumentsFolder()});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"A & B Plaza East, Boston.kml"});
+        QCOMPARE(readBytes(dir.filePath("A & B Plaza East, Boston.kml")),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                            "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+                            "xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
+                            "xmlns:kml=\"http://www.opengis.net/kml/2.2\" "
+                            "xmlns:atom=\"http://www.w3.org/2005/Atom\">\r\n"
+                            "<Placemark>\r\n"
+                            "\t<name>A &amp; B Plaza &lt;East&gt;, Boston</name>\r\n"
+                            "\t<LookAt>\r\n"
+                            "\t\t<longitude>-71.0589</longitude>\r\n"
+                            "\t\t<latitude>42.3601</latitude>\r\n"
+                            "\t\t<altitude>0</altitude>\r\n"
+                            "\t\t<tilt>0</tilt>\r\n"
+                            "\t\t<altitudeMode>relativeToGround</altitudeMode>\r\n"
+                            "\t\t<gx:altitudeMode>relativeToSeaFloor</gx:altitudeMode>\r\n"
+                            "\t</LookAt>\r\n"
+                            "\t<styleUrl>#msn_ylw-pushpin</styleUrl>\r\n"
+                            "\t<Point>\r\n"
+                            "\t\t<coordinates>-71.0589,42.3601,0</coordinates>\r\n"
+                            "\t</Point>\r\n"
+                            "</Placemark>\r\n"
+                            "</kml>\r\n"));
+        QCOMPARE(e.view.statusText(RunView::ActivityPanel),
+                 QString("KML files exported successfully!"));
+    }
+
+    void fileNames_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slash, colon, question mark") << "12/14 Main St: Unit 3?"
+                                                     << "1214 Main St Unit 3.kml";
+        QTest::newRow("all nine removed") << "a\\b/c:d*e?f\"g<h>i|j"
+                                          << "abcdefghij.kml";
+        QTest::newRow("empty") << ""
+                               << ".kml";
+        QTest::newRow("ampersand, dots and blanks stay") << " A & B. St. "
+                                                         << " A & B. St. .kml";
+        QTest::newRow("no way out of the folder") << "../../etc/x"
+                                                  << "....etcx.kml";
+    }
+    void fileNames() {
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QCOMPARE(KmlExport::KmlFileName(address), name);
+    }
+
+    void edgeRows() {
+        QTemporaryDir dir;
+        Export e;
+        e.add("Same St", "1", "1");
+        e.add("Same/ St", "2", "2"); // the same name once the slash is gone: the later wins
+        e.add("", "", "");
+        e.add(QString::fromUtf8("Münchner Str"), "11.5", "48.1");
+        e.dialogs.folderAnswer = dir.path();
+        e.kml.btnExportToKMLClick();
+        QDir folder(dir.path());
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QVERIFY(readBytes(dir.filePath("Same St.kml")).contains("<coordinates>2,2,0<"));
+        const QByteArray empty = readBytes(dir.filePath(".kml"));
+        QVERIFY(empty.contains("\t<name></name>\r\n"));
+        QVERIFY(empty.contains("\t\t<longitude></longitude>\r\n\t\t<latitude></latitude>\r\n"));
+        QVERIFY(empty.contains("<coordinates>,,0</coordinates>"));
+        const QByteArray umlaut = readBytes(dir.filePath(QString::fromUtf8("Münchner Str.kml")));
+        QVERIFY(umlaut.contains("<name>M\xC3\xBCnchner Str</name>"));
+        QVERIFY(!umlaut.startsWith("\xEF\xBB\xBF"));
+    }
+
+    void aNewFolderIsCreatedWhenTheUserAgrees() {
+        QTemporaryDir dir;
+        Export e;
+        e.add("1 Main St");
+        e.dialogs.folderAnswer = dir.filePath("new/kml");
+        e.dialogs.agreeToCreate = false;
+        e.kml.btnExportToKMLClick();
+        QVERIFY(!QFile::exists(dir.filePath("new")));
+        e.dialogs.agreeToCreate = true;
+        e.kml.btnExportToKMLClick();
+        QVERIFY(QFile::exists(dir.filePath("new/kml/1 Main St.kml")));
+    }
+
+    void cancellingWritesNothing() {
+        Export e;
+        e.add("1 Main St");
+        e.kml.btnExportToKMLClick();
+        QCOMPARE(e.dialogs.folderStarts.size(), 1);
+        QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Exporting data as KML..."));
+        QVERIFY(e.boxes.shown().isEmpty());
+    }
+
+    void aFileThatCannotBeWrittenStopsTheExportThere() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("2 Second St.kml")); // a folder where the file goes
+        Export e;
+        e.add("1 First St");
+        e.add("2 Second St");
+        e.add("3 Third St");
+        e.dialogs.folderAnswer = dir.path();
+        try {
+            e.kml.btnExportToKMLClick();
+            QFAIL("no error");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains("2 Second St.kml"), qPrintable(error.message()));
+        }
+        QVERIFY(QFile::exists(dir.filePath("1 First St.kml")));
+        QVERIFY(!QFile::exists(dir.filePath("3 Third St.kml")));
+        QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Exporting data as KML..."));
+    }
+};
+
+FERROVANE_TEST(KmlExportTest)
+#include "KmlExportTest.moc"

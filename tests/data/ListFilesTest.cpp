@@ -1,0 +1,193 @@
+#include "data/ListFiles.h"
+#include "DataTestHelpers.h"
+#include "common/AppError.h"
+#include "common/CheckListModel.h"
+#include "support/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+Q_DECLARE_METATYPE(ferrovane::TextEncoding)
+
+namespace {
+
+QList<int> checkedRows(const CheckListModel& list) {
+    QList<int> rows;
+    for (int r = 0; r < list.count(); ++r) {
+        if (list.isChecked(r))
+            rows.append(r);
+    }
+    return rows;
+}
+
+void fill(CheckListModel& list, int count) {
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("entry %1").arg(i));
+}
+
+} // namespace
+
+class ListFilesTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const char* name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void aListSurvivesSaveAndLoadWithItsEmptyLine() {
+        CheckListModel list;
+        list.setLines({"Dentist", "", QString::fromUtf8("Café & Bar"), "[US States: CA,NY]"});
+        list.setChecked(0, true);
+        SaveList(path("categories.dat"), list, TextEncoding::SystemCodePage);
+        QCOMPARE(readBytes(path("categories.dat")),
+                 QByteArray("Dentist\r\n\r\nCaf\xC3\xA9 & Bar\r\n[US States: CA,NY]\r\n"));
+
+        CheckListModel loaded;
+        loaded.append("stale");
+        TextEncoding encoding = TextEncoding::Utf16BE;
+        QCOMPARE(LoadList(path("categories.dat"), loaded, encoding), std::nullopt);
+        QCOMPARE(loaded.lines(), list.lines());
+        QCOMPARE(checkedRows(loaded), QList<int>());
+        QCOMPARE(encoding, TextEncoding::SystemCodePage);
+    }
+
+    void aListIsWrittenBackInTheEncodingItWasReadIn_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("writtenBack");
+        const QByteArray utf8 = "Z\xC3\xBCrich\r\n\r\nBoston\r\n";
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF") + utf8 << TextEncoding::Utf8Bom
+            << QByteArray("\xEF\xBB\xBF") + utf8;
+        const QString text = u"Zürich\r\n\r\nBoston\r\n"_qs;
+        const QByteArray le(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE") + le << TextEncoding::Utf16LE
+                                  << QByteArray("\xFF\xFE") + le;
+        QByteArray be = le;
+        for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+            std::swap(be[i], be[i + 1]);
+        QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF") + be << TextEncoding::Utf16BE
+                                  << QByteArray("\xFE\xFF") + be;
+        QTest::newRow("Windows-1252, lone LF")
+            << QByteArray("Z\xFCrich\n\nBoston") << TextEncoding::SystemCodePage << utf8;
+    }
+    void aListIsWrittenBackInTheEncodingItWasReadIn() {
+        QFETCH(QByteArray, file);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, writtenBack);
+        writeBytes(path("locations.dat"), file);
+        CheckListModel list;
+        TextEncoding read = TextEncoding::SystemCodePage;
+        QCOMPARE(LoadList(path("locations.dat"), list, read), std::nullopt);
+        QCOMPARE(read, encoding);
+        QCOMPARE(list.lines(), (QStringList{u"Zürich"_qs, "", "Boston"}));
+        SaveList(path("locations.dat"), list, read);
+        QCOMPARE(readBytes(path("locations.dat")), writtenBack);
+    }
+
+    void aMissingListFileGivesAnEmptyList() {
+        CheckListModel list;
+        list.append("old");
+        TextEncoding encoding = TextEncoding::SystemCodePage;
+        QCOMPARE(LoadList(path("nothing.dat"), list, encoding), std::nullopt);
+        QCOMPARE(list.count(), 0);
+    }
+
+    void checkMarksSurviveSaveAndLoad() {
+        CheckListModel categories, locations;
+        fill(categories, 4);
+        fill(locations, 3);
+        categories.setChecked(0, true);
+        categories.setChecked(2, true);
+        locations.setChecked(1, true);
+        SaveSett(path("sett.dat"), categories, locations, -1);
+        QCOMPARE(readBytes(path("sett.dat")), QByteArray("0\xC2\xA5"
+                                                         "2\xC2\xA5\r\n1\xC2\xA5\r\n-1\r\n"));
+
+        categories.setAllChecked(false);
+        locations.setAllChecked(false);
+        int page = 5;
+        QCOMPARE(LoadSett(path("sett.dat"), categories, locations, page), std::nullopt);
+        QCOMPARE(checkedRows(categories), (QList<int>{0, 2}));
+        QCOMPARE(checkedRows(locations), QList<int>{1});
+        QCOMPARE(page, -1);
+    }
+
+    void nothingCheckedGivesTwoEmptyLines() {
+        CheckListModel categories, locations;
+        fill(categories, 2);
+        SaveSett(path("sett.dat"), categories, locations, -1);
+        QCOMPARE(readBytes(path("sett.dat")), QByteArray("\r\n\r\n-1\r\n"));
+    }
+
+    void readingCheckMarks_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("stops");
+        QTest::addColumn<QList<int>>("categories"); // of 4 entries
+        QTest::addColumn<QList<int>>("locations");  // of 3 entries
+        QTest::addColumn<int>("page");
+        QTest::newRow("code page 1252, byte A5") << QByteArray("0\xA5"
+                                                               "3\xA5\r\n2\xA5\r\n7\r\n")
+                                                 << false << QList<int>{0, 3} << QList<int>{2} << 7;
+        QTest::newRow("no third line keeps the page")
+            << QByteArray("1\xC2\xA5") << false << QList<int>{1} << QList<int>{} << -1;
+        QTest::newRow("empty pieces skipped") << QByteArray("\xC2\xA5\xC2\xA5"
+                                                            "1\xC2\xA5\r\n\r\n-1")
+                                              << false << QList<int>{1} << QList<int>{} << -1;
+        QTest::newRow("position beyond a shortened list stops there")
+            << QByteArray("1\xA5"
+                          "9\xA5"
+                          "2\xA5\r\n0\xA5\r\n-1\r\n")
+            << true << QList<int>{1} << QList<int>{} << -1;
+        QTest::newRow("negative position")
+            << QByteArray("0\xA5-1\xA5\r\n") << true << QList<int>{0} << QList<int>{} << -1;
+        QTest::newRow("a bad location stops after the categories")
+            << QByteArray("3\xA5\r\n1\xA5x\xA5"
+                          "2\xA5\r\n-1\r\n")
+            << true << QList<int>{3} << QList<int>{1} << -1;
+        QTest::newRow("a bad page sets no mark") << QByteArray("0\xA5\r\n0\xA5\r\npage\r\n") << true
+                                                 << QList<int>{} << QList<int>{} << -1;
+    }
+    void readingCheckMarks() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, stops);
+        QFETCH(QList<int>, categories);
+        QFETCH(QList<int>, locations);
+        QFETCH(int, page);
+        writeBytes(path("sett.dat"), file);
+        CheckListModel c, l;
+        fill(c, 4);
+        fill(l, 3);
+        int currentPage = 12;
+        QCOMPARE(LoadSett(path("sett.dat"), c, l, currentPage).has_value(), stops);
+        QCOMPARE(checkedRows(c), categories);
+        QCOMPARE(checkedRows(l), locations);
+        QCOMPARE(currentPage, page);
+    }
+
+    void aMissingCheckMarkFileChecksNothing() {
+        CheckListModel c, l;
+        fill(c, 2);
+        int page = 3;
+        QCOMPARE(LoadSett(path("none.dat"), c, l, page), std::nullopt);
+        QCOMPARE(checkedRows(c), QList<int>());
+        QCOMPARE(page, -1);
+    }
+
+    void aSaveIntoAMissingFolderRaisesWithTheFileName() {
+        CheckListModel list;
+        list.append("x");
+        try {
+            SaveList(m_dir.filePath("missing/categories.dat"), list, TextEncoding::SystemCodePage);
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("categories.dat"), qPrintable(e.message()));
+        }
+    }
+};
+
+FERROVANE_TEST(ListFilesTest)
+#include "ListFilesTest.moc"

@@ -1,0 +1,227 @@
+#include "DataTestHelpers.h"
+#include "common/KeySet.h"
+#include "common/ResultsModel.h"
+#include "common/RunView.h"
+#include "common/TaskListModel.h"
+#include "data/ResultsFile.h"
+#include "data/TaskFile.h"
+#include "support/TestMain.h"
+
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+namespace {
+
+QStringList activityTexts(const QSignalSpy& spy) {
+    QStringList texts;
+    for (const QList<QVariant>& call : spy) {
+        if (call.at(0).toInt() == RunView::ActivityPanel)
+            texts.append(call.at(1).toString());
+    }
+    return texts;
+}
+
+QStringList taskRows(const TaskListModel& tasks) {
+    QStringList rows;
+    for (int r = 0; r < tasks.count(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < TaskListModel::ColumnCount; ++c)
+            cells.append(tasks.text(r, c));
+        rows.append(cells.join('|'));
+    }
+    return rows;
+}
+
+QStringList detailLinks(const ResultsModel& results) {
+    QStringList links;
+    for (int r = 0; r < results.count(); ++r)
+        links.append(results.record(r)[BusinessRecord::DetailsLink]);
+    return links;
+}
+
+// A results line of 17 fields whose Details Link is the given key.
+QByteArray resultLine(const QByteArray& name, const QByteArray& key) {
+    QByteArrayList fields;
+    for (int c = 0; c < 16; ++c)
+        fields.append(name + QByteArray::number(c));
+    fields.append(key);
+    return fields.join('^');
+}
+
+} // namespace
+
+class ResultsAndTaskFilesTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const char* name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void resultsSurviveSaveAndLoadWithoutPlaceIds() {
+        ResultsModel saved;
+        BusinessRecord first = makeRecord(QString::fromUtf8("Zürich \"Café\", Inc."));
+        first.placeId = "place-1";
+        first.hasPlaceId = true;
+        saved.append(first);
+        saved.append(makeRecord("second"));
+        BusinessRecord third = makeRecord("third");
+        third[BusinessRecord::Email].clear();
+        saved.append(third);
+        saved.sort(BusinessRecord::BusinessName, Qt::DescendingOrder);
+        SaveItems(path("tempitems.dat"), saved);
+
+        const QByteArray bytes = readBytes(path("tempitems.dat"));
+        QVERIFY(!bytes.contains("place-1"));
+        QCOMPARE(bytes.count("\r\n"), 3);
+        QCOMPARE(bytes.split('\n').first().count('^'), 16);
+        QVERIFY(bytes.split('\n').at(1).startsWith("third 0^third 1^")); // the sorted order
+
+        ResultsModel loaded;
+        KeySet dupList;
+        RunView view;
+        QSignalSpy spy(&view, &RunView::statusTextChanged);
+        LoadItems(path("tempitems.dat"), loaded, dupList, view);
+        QCOMPARE(loaded.count(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(loaded.record(r).values, saved.record(r).values);
+            QVERIFY(!loaded.record(r).hasPlaceId);
+        }
+        QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
+        QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading items...", ""}));
+        QVERIFY(dupList.contains(saved.record(0)[BusinessRecord::DetailsLink].toUpper()));
+    }
+
+    void anEmptyResultsListWritesAnEmptyFile() {
+        writeBytes(path("tempitems.dat"), "old");
+        SaveItems(path("tempitems.dat"), ResultsModel());
+        QCOMPARE(readBytes(path("tempitems.dat")), QByteArray());
+    }
+
+    void loadingResultLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("same Details Link twice: the first")
+            << resultLine("a", "http://d/1") + "\r\n" + resultLine("b", "HTTP://D/1") + "\r\n"
+            << QStringList{"http://d/1"};
+        QTest::newRow("empty links count as one key")
+            << resultLine("a", "") + "\r\n" + resultLine("b", "") + "\r\n" + resultLine("c", "x") +
+                   "\r\n"
+            << QStringList{"", "x"};
+        QTest::newRow("more than 17 fields: the 17th is the key")
+            << resultLine("a", "k") + "^extra^more\r\n"
+            << QStringList{"k"};
+        QTest::newRow("short and empty lines are skipped")
+            << "a^b^c\r\n\r\n" + resultLine("a", "k") + "\n" + resultLine("b", "j").left(20)
+            << QStringList{"k"};
+        QTest::newRow("code page 1252") << resultLine("M\xFCnchen", "k") + "\r\n"
+                                        << QStringList{"k"};
+    }
+    void loadingResultLines() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, links);
+        writeBytes(path("results.dat"), file);
+        ResultsModel results;
+        KeySet dupList;
+        RunView view;
+        LoadItems(path("results.dat"), results, dupList, view);
+        QCOMPARE(detailLinks(results), links);
+        QCOMPARE(view.statusText(RunView::CountPanel),
+                 QString::number(links.size()) + " items listed");
+    }
+
+    void loadingTheSameResultsTwiceAddsThemOnce() {
+        writeBytes(path("results.dat"), resultLine("a", "1") + "\r\n" + resultLine("b", "2"));
+        ResultsModel results;
+        results.append(makeRecord("listed before"));
+        KeySet dupList;
+        RunView view;
+        LoadItems(path("results.dat"), results, dupList, view);
+        LoadItems(path("results.dat"), results, dupList, view);
+        QCOMPARE(results.count(), 3);
+        QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
+    }
+
+    void aMissingResultsFileStillShowsTheCount() {
+        ResultsModel results;
+        results.append(makeRecord("a"));
+        KeySet dupList;
+        RunView view;
+        LoadItems(path("none.dat"), results, dupList, view);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(view.statusText(RunView::CountPanel), QString("1 items listed"));
+        QCOMPARE(view.statusText(RunView::ActivityPanel), QString());
+    }
+
+    void tasksSurviveSaveAndLoad() {
+        TaskListModel saved;
+        QItemSelectionModel selection(&saved);
+        saved.append({"Dentist", "Boston, MA", "", "", ""});
+        saved.append({"Dentist", "", "CA", "Fresno", "93650"});
+        saved.append({QString::fromUtf8("Café"), "(02108, Boston),US", "", "", "02108"});
+        QVERIFY(SaveTaks(path("temptasks.dat"), saved, selection, true));
+        QCOMPARE(readBytes(path("temptasks.dat")),
+                 QByteArray("Dentist^Boston, MA^^^\r\nDentist^^CA^Fresno^93650\r\n"
+                            "Caf\xC3\xA9^(02108, Boston),US^^^02108\r\n"));
+
+        TaskListModel loaded;
+        KeySet taskDupList;
+        RunView view;
+        QSignalSpy spy(&view, &RunView::statusTextChanged);
+        LoadTaks(path("temptasks.dat"), loaded, taskDupList, view);
+        QCOMPARE(taskRows(loaded),
+                 (QStringList{"1|Dentist|Boston, MA|||", "2|Dentist||CA|Fresno|93650",
+                              u"3|Café|(02108, Boston),US|||02108"_qs}));
+        QCOMPARE(taskDupList.size(), 3);
+        QVERIFY(taskDupList.contains("DENTIST--CA-FRESNO-93650"));
+        QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading tasks...", ""}));
+
+        // Loaded again while these are pending: the rows double, IDs count on, keys stay once.
+        LoadTaks(path("temptasks.dat"), loaded, taskDupList, view);
+        QCOMPARE(loaded.count(), 6);
+        QCOMPARE(loaded.taskId(3), 4);
+        QCOMPARE(loaded.taskId(5), 6);
+        QCOMPARE(taskDupList.size(), 3);
+    }
+
+    void taskLinesWithMissingFieldsGiveNoRow() {
+        writeBytes(path("tasks.tsk"), "a^b^c^d\r\n\r\nPlumber^Austin^^^^extra\r\nx^^^^\nshort\r\n");
+        TaskListModel tasks;
+        KeySet keys;
+        RunView view;
+        LoadTaks(path("tasks.tsk"), tasks, keys, view);
+        QCOMPARE(taskRows(tasks), (QStringList{"1|Plumber|Austin|||", "2|x||||"}));
+        QCOMPARE(keys.size(), 2);
+    }
+
+    void onlyTheHighlightedTasksAreSavedWhenAsked() {
+        TaskListModel tasks;
+        QItemSelectionModel selection(&tasks);
+        for (int i = 0; i < 5; ++i)
+            tasks.append({QStringLiteral("C%1").arg(i), "L", "", "", ""});
+        tasks.publishPending();
+        QVERIFY(SaveTaks(path("sel.tsk"), tasks, selection, false));
+        QCOMPARE(readBytes(path("sel.tsk")), QByteArray());
+
+        selection.select(tasks.index(3, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.select(tasks.index(1, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(SaveTaks(path("sel.tsk"), tasks, selection, false));
+        QCOMPARE(readBytes(path("sel.tsk")), QByteArray("C1^L^^^\r\nC3^L^^^\r\n"));
+    }
+
+    void aTaskFileThatCannotBeWrittenIsSwallowed() {
+        TaskListModel tasks;
+        QItemSelectionModel selection(&tasks);
+        tasks.append({"C", "L", "", "", ""});
+        QVERIFY(!SaveTaks(path("missing/x.tsk"), tasks, selection, true));
+    }
+};
+
+FERROVANE_TEST(ResultsAndTaskFilesTest)
+#include "ResultsAndTaskFilesTest.moc"

@@ -1,0 +1,333 @@
+#include "data/SettingsFile.h"
+#include "DataTestHelpers.h"
+#include "common/AppError.h"
+#include "platform/DataProtection.h"
+#include "support/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+namespace {
+
+// Every setting as text, by its name, so tables can name what they expect.
+QString field(const Settings& s, const QString& name) {
+    const auto b = [](bool v) { return v ? QString("true") : QString("false"); };
+    if (name == "NoProxy")
+        return b(s.NoProxy);
+    if (name == "UseProxy")
+        return b(s.UseProxy);
+    if (name == "UseRandomProxy")
+        return b(s.UseRandomProxy);
+    if (name == "ProxyAuthentication")
+        return b(s.ProxyAuthentication);
+    if (name == "ProxyHost")
+        return s.ProxyHost;
+    if (name == "ProxyPort")
+        return s.ProxyPort;
+    if (name == "ProxyUserName")
+        return s.ProxyUserName;
+    if (name == "ProxyPassword")
+        return s.ProxyPassword;
+    if (name == "RandomProxyList")
+        return s.RandomProxyList.join('|');
+    if (name == "RandomDelay")
+        return s.RandomDelay;
+    if (name == "ExportFields")
+        return s.ExportFields;
+    if (name == "Delimiter")
+        return s.Delimiter;
+    if (name == "ValidateZip")
+        return b(s.ValidateZip);
+    if (name == "ValidateCity")
+        return b(s.ValidateCity);
+    if (name == "ValidateState")
+        return b(s.ValidateState);
+    if (name == "ExtractEmailsEnabled")
+        return b(s.ExtractEmailsEnabled);
+    if (name == "SubmitResultsEnabled")
+        return b(s.SubmitResultsEnabled);
+    if (name == "ImportScriptURL")
+        return s.ImportScriptURL;
+    if (name == "SearchRadius")
+        return s.SearchRadius;
+    if (name == "zepUsername")
+        return s.zepUsername;
+    if (name == "zepPassword")
+        return s.zepPassword;
+    return "?unknown setting " + name;
+}
+
+Settings everythingChanged() {
+    Settings s;
+    s.NoProxy = false;
+    s.UseProxy = true;
+    s.UseRandomProxy = true;
+    s.ProxyAuthentication = true;
+    s.ProxyHost = "proxy.local";
+    s.ProxyPort = "3128";
+    s.ProxyUserName = "proxy user";
+    s.ProxyPassword = "Proxy-Secret-9";
+    s.RandomProxyList = {"10.0.0.1:8080", "user:pw@10.0.0.2:3128", "10.0.0.3:80"};
+    s.RandomDelay = "7";
+    s.ExportFields = "Business Name,Phone";
+    s.Delimiter = ";";
+    s.ValidateZip = true;
+    s.ValidateCity = true;
+    s.ValidateState = true;
+    s.ExtractEmailsEnabled = true;
+    s.SubmitResultsEnabled = true;
+    s.ImportScriptURL = "http://127.0.0.1/import.php";
+    s.SearchRadius = "2500";
+    s.zepUsername = QString::fromUtf8("zép");
+    s.zepPassword = "Zep-Secret-7";
+    return s;
+}
+
+} // namespace
+
+class SettingsFileTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DataProtection m_protection{m_dir.filePath("config/protection.key"), "machine-1"};
+
+    QString path() const { return m_dir.filePath("settings.dat"); }
+    Settings loadText(const QByteArray& bytes, std::optional<QString>* error = nullptr) {
+        writeBytes(path(), bytes);
+        Settings s = everythingChanged(); // a load must start from the defaults
+        const std::optional<QString> result = LoadSettings(path(), s, m_protection);
+        if (error)
+            *error = result;
+        return s;
+    }
+
+private Q_SLOTS:
+    void everySettingSurvivesSaveAndLoad() {
+        const Settings saved = everythingChanged();
+        SaveSettings(path(), saved, m_protection);
+        Settings loaded;
+        QCOMPARE(LoadSettings(path(), loaded, m_protection), std::nullopt);
+        for (const char* name : {"NoProxy",
+                                 "UseProxy",
+                                 "UseRandomProxy",
+                                 "ProxyAuthentication",
+                                 "ProxyHost",
+                                 "ProxyPort",
+                                 "ProxyUserName",
+                                 "ProxyPassword",
+                                 "RandomProxyList",
+                                 "RandomDelay",
+                                 "ExportFields",
+                                 "Delimiter",
+                                 "ValidateZip",
+                                 "ValidateCity",
+                                 "ValidateState",
+                                 "ExtractEmailsEnabled",
+                                 "SubmitResultsEnabled",
+                                 "ImportScriptURL",
+                                 "SearchRadius",
+                                 "zepUsername",
+                                 "zepPassword"})
+            QCOMPARE(field(loaded, name), field(saved, name));
+        QVERIFY(loaded == saved);
+
+        // And the defaults, booleans false and empty texts included.
+        SaveSettings(path(), Settings{}, m_protection);
+        QCOMPARE(LoadSettings(path(), loaded, m_protection), std::nullopt);
+        QVERIFY(loaded == Settings{});
+    }
+
+    void theFileHasOneTaggedLinePerSettingInWritingOrder() {
+        SaveSettings(path(), everythingChanged(), m_protection);
+        const QByteArray bytes = readBytes(path());
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count("\r\n"), 21 + 3); // three proxies and the closing tag: 3 more lines
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.at(0), QByteArray("<%%rUseProxy%%>-1<%%/rUseProxy%%>\r"));
+        QCOMPARE(lines.at(1), QByteArray("<%%rNoProxy%%>0<%%/rNoProxy%%>\r"));
+        QCOMPARE(lines.at(10), QByteArray("<%%eRandomProxies%%>10.0.0.1:8080\r"));
+        QCOMPARE(lines.at(11), QByteArray("user:pw@10.0.0.2:3128\r"));
+        QCOMPARE(lines.at(12), QByteArray("10.0.0.3:80\r"));
+        QCOMPARE(lines.at(13), QByteArray("<%%/eRandomProxies%%>\r"));
+        QCOMPARE(lines.at(24), QByteArray());
+        QCOMPARE(lines.at(23), QByteArray("<%%eRadius%%>2500<%%/eRadius%%>\r"));
+        QStringList keys;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("<%%") && !line.startsWith("<%%/"))
+                keys.append(QString::fromLatin1(line.mid(3, line.indexOf("%%>") - 3)));
+        }
+        QCOMPARE(keys, (QStringList{"rUseProxy",      "rNoProxy",       "rAuthentification",
+                                    "eHost",          "ePort",          "eUserName",
+                                    "ePassword",      "eExportFields",  "eRandom",
+                                    "rRandomProxy",   "eRandomProxies", "cValidateZip",
+                                    "cValidateCity",  "cValidateState", "cExtractEmails",
+                                    "zepUsername",    "zepPassword",    "eDelimiter",
+                                    "cSubmitResults", "eImportScript",  "eRadius"}));
+    }
+
+    void anEmptyProxyListPutsBothTagsOnOneLine() {
+        SaveSettings(path(), Settings{}, m_protection);
+        QVERIFY(readBytes(path()).contains("\r\n<%%eRandomProxies%%><%%/eRandomProxies%%>\r\n"));
+    }
+
+    void noFileGivesTheDefaults() {
+        Settings s = everythingChanged();
+        QCOMPARE(LoadSettings(m_dir.filePath("none.dat"), s, m_protection), std::nullopt);
+        QVERIFY(s == Settings{});
+        QCOMPARE(s.SearchRadius, QString("1000"));
+        QCOMPARE(s.ExportFields.count(','), 16);
+    }
+
+    void readingRules_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("stops");
+        QTest::addColumn<QStringList>("expected"); // "Setting=value"
+
+        QTest::newRow("empty file")
+            << QByteArray() << false << QStringList{"NoProxy=true",     "Delimiter=,",
+                                                    "ImportScriptURL=", "SearchRadius=10000",
+                                                    "RandomDelay=3",    "ProxyPort=80"};
+        QTest::newRow("tags in upper case")
+            << QByteArray("<%%RNOPROXY%%>0<%%/RNOPROXY%%>\r\n<%%EHOST%%>h<%%/EHOST%%>\r\n"
+                          "<%%EDELIMITER%%>;<%%/EDELIMITER%%>\r\n<%%EIMPORTSCRIPT%%>http://x/"
+                          "<%%/EIMPORTSCRIPT%%>\r\n<%%ERADIUS%%>500<%%/ERADIUS%%>\r\n")
+            << false
+            << QStringList{"NoProxy=true", "ProxyHost=", "Delimiter=;", "ImportScriptURL=http://x/",
+                           "SearchRadius=500"};
+        QTest::newRow("booleans 1, True, TRUE, 0, false")
+            << QByteArray("<%%rNoProxy%%>0<%%/rNoProxy%%><%%rUseProxy%%>1<%%/rUseProxy%%>"
+                          "<%%rAuthentification%%>True<%%/rAuthentification%%>"
+                          "<%%rRandomProxy%%>TRUE<%%/rRandomProxy%%>"
+                          "<%%cValidateZip%%>false<%%/cValidateZip%%>"
+                          "<%%cValidateCity%%>-1<%%/cValidateCity%%>"
+                          "<%%cValidateState%%>17<%%/cValidateState%%>")
+            << false
+            << QStringList{"NoProxy=false",       "UseProxy=true",     "ProxyAuthentication=true",
+                           "UseRandomProxy=true", "ValidateZip=false", "ValidateCity=true",
+                           "ValidateState=true"};
+        QTest::newRow("yes ends the load at that key")
+            << QByteArray("<%%eHost%%>h<%%/eHost%%>\r\n<%%rUseProxy%%>yes<%%/rUseProxy%%>\r\n"
+                          "<%%rNoProxy%%>0<%%/rNoProxy%%>")
+            << true << QStringList{"NoProxy=false", "UseProxy=false", "ProxyHost="};
+        QTest::newRow("an invalid rNoProxy leaves every default")
+            << QByteArray("<%%rNoProxy%%><%%/rNoProxy%%>\r\n<%%eHost%%>h<%%/eHost%%>\r\n"
+                          "<%%eRadius%%>5<%%/eRadius%%>")
+            << true << QStringList{"NoProxy=true", "ProxyHost=", "SearchRadius=1000"};
+        QTest::newRow("an invalid cSubmitResults stops after the delimiter")
+            << QByteArray("<%%eDelimiter%%>;<%%/eDelimiter%%>\r\n"
+                          "<%%cSubmitResults%%>maybe<%%/cSubmitResults%%>\r\n"
+                          "<%%eImportScript%%>http://x/<%%/eImportScript%%>\r\n"
+                          "<%%eRadius%%>5<%%/eRadius%%>")
+            << true
+            << QStringList{"Delimiter=;", "ImportScriptURL=", "SearchRadius=1000",
+                           "SubmitResultsEnabled=false"};
+        QTest::newRow("a Boolean key only inside a value ends the load")
+            << QByteArray("<%%eHost%%>cExtractEmails<%%/eHost%%>\r\n<%%eRadius%%>5<%%/eRadius%%>")
+            << true << QStringList{"ProxyHost=cExtractEmails", "SearchRadius=1000"};
+        QTest::newRow("a proxy list without its delay empties the delay")
+            << QByteArray("<%%eRandomProxies%%>a:1\r\nb:2\r\n<%%/eRandomProxies%%>\r\n") << false
+            << QStringList{"RandomDelay=", "RandomProxyList=a:1|b:2"};
+        QTest::newRow("proxy lines split at every kind of break")
+            << QByteArray("<%%eRandomProxies%%>a:1\rb:2\nc:3\r\n\r\n<%%/eRandomProxies%%>") << false
+            << QStringList{"RandomProxyList=a:1|b:2|c:3|"};
+        QTest::newRow("values kept with their blanks")
+            << QByteArray("<%%eDelimiter%%> ; <%%/eDelimiter%%><%%eHost%%> h <%%/eHost%%>") << false
+            << QStringList{"Delimiter= ; ", "ProxyHost= h "};
+        QTest::newRow("blank special values take their replacements")
+            << QByteArray("<%%eDelimiter%%>  \t<%%/eDelimiter%%><%%eImportScript%%> "
+                          "<%%/eImportScript%%><%%eRadius%%>\t<%%/eRadius%%>")
+            << false << QStringList{"Delimiter=,", "ImportScriptURL=", "SearchRadius=10000"};
+        QTest::newRow("a value holding its own closing tag is cut there")
+            << QByteArray("<%%eHost%%>a<%%/eHost%%>b<%%/eHost%%>") << false
+            << QStringList{"ProxyHost=a"};
+        QTest::newRow("tags in any order, on any line, first one counts")
+            << QByteArray("junk <%%eRadius%%>42<%%/eRadius%%> <%%ePort%%>8080<%%/ePort%%>\r\n"
+                          "<%%ePort%%>9<%%/ePort%%><%%eHost%%>h\r\n<%%/eHost%%>")
+            << false << QStringList{"SearchRadius=42", "ProxyPort=8080", "ProxyHost=h\r\n"};
+        QTest::newRow("a missing closing tag gives empty text")
+            << QByteArray("<%%ePort%%>8080") << false << QStringList{"ProxyPort="};
+        QTest::newRow("a clear password of an older file is the password")
+            << QByteArray("<%%ePassword%%>old secret<%%/ePassword%%>"
+                          "<%%zepPassword%%>zep<%%/zepPassword%%>")
+            << false << QStringList{"ProxyPassword=old secret", "zepPassword=zep"};
+        QTest::newRow("code page 1252")
+            << QByteArray("<%%eHost%%>M\xFCnchen<%%/eHost%%>\r\n") << false
+            << QStringList{QString::fromUtf8("ProxyHost=München")};
+        const QString utf16 = "<%%ePort%%>9<%%/ePort%%>";
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("\xFF\xFE") +
+                   QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
+            << false << QStringList{"ProxyPort=9"};
+    }
+    void readingRules() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, stops);
+        QFETCH(QStringList, expected);
+        std::optional<QString> error;
+        const Settings s = loadText(file, &error);
+        QCOMPARE(error.has_value(), stops);
+        for (const QString& pair : expected) {
+            const QString name = pair.section('=', 0, 0);
+            QCOMPARE(name + "=" + field(s, name), pair);
+        }
+    }
+
+    void passwordsAreNeverWrittenInClear() {
+        SaveSettings(path(), everythingChanged(), m_protection);
+        const QByteArray bytes = readBytes(path());
+        QVERIFY(!bytes.contains("Proxy-Secret-9"));
+        QVERIFY(!bytes.contains("Zep-Secret-7"));
+        for (const char* key : {"ePassword", "zepPassword"}) {
+            const QByteArray open = QByteArray("<%%") + key + "%%>";
+            const qsizetype from = bytes.indexOf(open) + open.size();
+            const QByteArray value = bytes.mid(from, bytes.indexOf("<%%/", from) - from);
+            QVERIFY(value.startsWith("enc1:"));
+            QVERIFY(!value.contains('\n'));
+        }
+    }
+
+    void aClearPasswordIsWrittenProtectedAtTheNextSave() {
+        Settings s = loadText("<%%ePassword%%>old secret<%%/ePassword%%>");
+        QCOMPARE(s.ProxyPassword, QString("old secret"));
+        SaveSettings(path(), s, m_protection);
+        QVERIFY(!readBytes(path()).contains("old secret"));
+        Settings again;
+        LoadSettings(path(), again, m_protection);
+        QCOMPARE(again.ProxyPassword, QString("old secret"));
+    }
+
+    void aFileCopiedToAnotherUserYieldsNoPassword() {
+        SaveSettings(path(), everythingChanged(), m_protection);
+        QTemporaryDir other;
+        QVERIFY(QFile::copy(path(), other.filePath("settings.dat")));
+        DataProtection otherUser(other.filePath("config/protection.key"), "machine-1");
+        QVERIFY(otherUser.protect("their own")); // that user has a key of their own
+        Settings s;
+        QCOMPARE(LoadSettings(other.filePath("settings.dat"), s, otherUser), std::nullopt);
+        QCOMPARE(s.ProxyPassword, QString());
+        QCOMPARE(s.zepPassword, QString());
+        QCOMPARE(s.ProxyUserName, QString("proxy user")); // the rest still reads
+        QCOMPARE(s.SearchRadius, QString("2500"));
+    }
+
+    void aPasswordThatCannotBeProtectedStopsTheSave() {
+        writeBytes(path(), "old");
+        writeBytes(m_dir.filePath("blocked"), "a file, not a folder");
+        DataProtection broken(m_dir.filePath("blocked/protection.key"), "m");
+        QVERIFY_THROWS_EXCEPTION(AppError, SaveSettings(path(), everythingChanged(), broken));
+        QCOMPARE(readBytes(path()), QByteArray("old"));
+        Settings noPasswords = everythingChanged();
+        noPasswords.ProxyPassword.clear();
+        noPasswords.zepPassword.clear();
+        SaveSettings(path(), noPasswords, broken); // nothing to protect, nothing to fail
+        QVERIFY(readBytes(path()).contains("<%%ePassword%%><%%/ePassword%%>"));
+    }
+};
+
+FERROVANE_TEST(SettingsFileTest)
+#include "SettingsFileTest.moc"

@@ -1,0 +1,91 @@
+#include "data/TextCodec.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+using namespace ferrovane;
+
+Q_DECLARE_METATYPE(ferrovane::TextEncoding)
+
+class TextCodecTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodesByMarkElseUtf8ElseWindows1252_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        const auto sys = TextEncoding::SystemCodePage;
+        QTest::newRow("empty") << QByteArray() << "" << sys;
+        QTest::newRow("ASCII") << QByteArray("a^b") << "a^b" << sys;
+        QTest::newRow("valid UTF-8")
+            << QByteArray("Z\xC3\xBCrich \xC2\xA5") << u"Zürich ¥"_qs << sys;
+        QTest::newRow("UTF-8 mark")
+            << QByteArray("\xEF\xBB\xBFZ\xC3\xBC") << u"Zü"_qs << TextEncoding::Utf8Bom;
+        QTest::newRow("UTF-16LE mark")
+            << QByteArray("\xFF\xFEZ\0\xFC\0", 6) << u"Zü"_qs << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16BE mark")
+            << QByteArray("\xFE\xFF\0Z\0\xFC", 6) << u"Zü"_qs << TextEncoding::Utf16BE;
+        QTest::newRow("1252 yen separator") << QByteArray("0\xA5"
+                                                          "2\xA5")
+                                            << u"0¥2¥"_qs << sys;
+        QTest::newRow("1252 upper half") << QByteArray("Z\xFCrich") << u"Zürich"_qs << sys;
+        QTest::newRow("1252 0x80-0x9F")
+            << QByteArray("\x80\x81\x8A\x9C\x9F") << u"\u20AC\u0081\u0160\u0153\u0178"_qs << sys;
+    }
+    void decodesByMarkElseUtf8ElseWindows1252() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        const DecodedText decoded = DecodeText(bytes);
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(decoded.encoding, encoding);
+    }
+
+    void encodesWithTheMarkOfItsEncoding_data() {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("system code page")
+            << TextEncoding::SystemCodePage << QByteArray("\xC2\xA5\r\n");
+        QTest::newRow("UTF-8 mark")
+            << TextEncoding::Utf8Bom << QByteArray("\xEF\xBB\xBF\xC2\xA5\r\n");
+        QTest::newRow("UTF-16LE") << TextEncoding::Utf16LE
+                                  << QByteArray("\xFF\xFE\xA5\0\r\0\n\0", 8);
+        QTest::newRow("UTF-16BE") << TextEncoding::Utf16BE
+                                  << QByteArray("\xFE\xFF\0\xA5\0\r\0\n", 8);
+    }
+    void encodesWithTheMarkOfItsEncoding() {
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, bytes);
+        const QString text = u"¥\r\n"_qs;
+        QCOMPARE(EncodeText(text, encoding), bytes);
+        QCOMPARE(DecodeText(bytes).text, text);
+        QCOMPARE(DecodeText(bytes).encoding, encoding);
+    }
+
+    void splitsLinesAtEveryKindOfBreak_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << "" << QStringList();
+        QTest::newRow("no break") << "a" << QStringList{"a"};
+        QTest::newRow("CR LF") << "a\r\nb" << QStringList{"a", "b"};
+        QTest::newRow("lone CR and LF") << "a\rb\nc" << QStringList{"a", "b", "c"};
+        QTest::newRow("final break adds no line") << "a\r\n" << QStringList{"a"};
+        QTest::newRow("only a break") << "\r\n" << QStringList{""};
+        QTest::newRow("empty line kept") << "a\r\n\r\nb\r\n" << QStringList{"a", "", "b"};
+        QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+    }
+    void splitsLinesAtEveryKindOfBreak() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(SplitLines(text), lines);
+    }
+
+    void joinsEveryLineWithCrLf() {
+        QCOMPARE(JoinLines({"a", "", "b"}), QString("a\r\n\r\nb\r\n"));
+        QCOMPARE(JoinLines({}), QString());
+    }
+};
+
+FERROVANE_TEST(TextCodecTest)
+#include "TextCodecTest.moc"
