@@ -108,6 +108,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, MessageBoxes& boxes, TaskRunner
         runner = m_ownRunner.get();
     }
     m_runner = runner;
+    m_hooks.disconnectMainClient = [this] { m_downloader.disconnectMainClient(); };
     m_run = std::make_unique<RunController>(m_state, m_lists, m_view, m_boxes, m_preparation,
                                             *m_runner, m_hooks);
     buildWindow();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ferrovane {
+
+// Decodes bytes of Windows code page 1252. The five bytes the code page leaves undefined
+// (81, 8D, 8F, 90, 9D) become the control characters of the same number, as Windows does.
+QString DecodeCodePage1252(const QByteArray& bytes);
+
+} // namespace ferrovane

@@ -1,0 +1,243 @@
+#include "engine/Downloader.h"
+
+#include "common/MessagePump.h"
+#include "common/RunState.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "common/WholeNumber.h"
+#include "platform/ReplyText.h"
+#include "platform/TlsTrust.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <limits>
+
+namespace ferrovane {
+
+const QByteArray Downloader::MainUserAgent =
+    QByteArrayLiteral("Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)");
+const QByteArray Downloader::FallbackUserAgent =
+    QByteArrayLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
+                      "Chrome/41.0.2228.0 Safari/537.36");
+
+namespace {
+
+const QByteArray Accept = QByteArrayLiteral("text/html, */*");
+constexpr int InitialRedirectMaximum = 3;
+constexpr int RedirectMaximum = 15;
+constexpr int ReadTimeout = 30000;
+constexpr int DirectReadTimeout = 60000;
+constexpr qint32 SecondAttemptPause = 500;
+// The longest wait whose milliseconds fit a signed 32-bit number.
+constexpr qint32 MaxDelaySeconds = std::numeric_limits<qint32>::max() / 1000;
+
+const HttpHeaders& noCacheHeaders() {
+    static const HttpHeaders headers{
+        {QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache")},
+        {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")}};
+    return headers;
+}
+
+// The second attempt asks for the page over TLS: the first "http:" (exact case) becomes
+// "https:", wherever it stands.
+QString withFirstHttpAsHttps(const QString& url) {
+    const qsizetype at = url.indexOf(QStringLiteral("http:"));
+    if (at < 0)
+        return url;
+    QString changed = url;
+    changed.replace(at, 5, QStringLiteral("https:"));
+    return changed;
+}
+
+} // namespace
+
+Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
+                       DownloadTiming timing)
+    : m_settings(settings)
+    , m_state(state)
+    , m_view(view)
+    , m_timing(std::move(timing))
+    , m_tls(ClientTlsConfiguration())
+    , m_IdHTTP1(m_tls) {
+    if (!m_timing.delay)
+        m_timing.delay = [](qint32 milliseconds) { Delay(milliseconds); };
+    if (!m_timing.randomBelow)
+        m_timing.randomBelow = [](quint32 bound) {
+            return QRandomGenerator::global()->bounded(bound);
+        };
+
+    m_IdHTTP1.setRedirectMaximum(InitialRedirectMaximum);
+    m_IdHTTP1.setHeader(QByteArrayLiteral("Accept"), Accept);
+    m_IdHTTP1.setHeader(QByteArrayLiteral("User-Agent"), MainUserAgent);
+    HttpWorkEvents events;
+    events.begin = [this](qint64 max) { IdHTTP1WorkBegin(max); };
+    events.work = [this](qint64 count) { IdHTTP1Work(count); };
+    events.end = [this] { IdHTTP1WorkEnd(); };
+    events.redirect = [this](const QUrl& destination, int number) {
+        IdHTTP1Redirect(destination, number);
+    };
+    m_IdHTTP1.setWorkEvents(events);
+}
+
+void Downloader::setActivity(const QString& text) {
+    m_view.setStatusText(RunView::ActivityPanel, text);
+}
+
+Downloader::AttemptProxy Downloader::chooseProxy() {
+    AttemptProxy choice;
+    if (m_settings.UseProxy) {
+        choice.viaProxy = true;
+        choice.proxy = SingleProxy(m_settings);
+        m_IdHTTP1.setProxy(choice.proxy);
+    }
+    if (m_settings.UseRandomProxy) {
+        choice.viaProxy = true;
+        if (std::optional<ProxySettings> drawn =
+                DrawRandomProxy(m_settings.RandomProxyList, m_timing.randomBelow)) {
+            choice.proxy = *drawn;
+            m_IdHTTP1.setProxy(choice.proxy);
+        } else {
+            choice.usable = false;
+        }
+    }
+    if (!choice.viaProxy)
+        m_IdHTTP1.setProxy({});
+    return choice;
+}
+
+void Downloader::randomWait() {
+    const std::optional<qint32> limit = ReadWholeNumber(m_settings.RandomDelay);
+    if (!limit)
+        return;
+    setActivity(QStringLiteral("Waiting random time..."));
+    qint32 seconds = 0;
+    if (*limit > 1)
+        seconds = qint32(m_timing.randomBelow(quint32(std::min(*limit, MaxDelaySeconds + 1))));
+    m_timing.delay(seconds * 1000);
+}
+
+bool Downloader::attemptWithMainClient(const QString& url, QString& source,
+                                       const AttemptProxy& choice) {
+    randomWait();
+    if (!choice.usable)
+        return false;
+    if (choice.viaProxy)
+        setActivity(QStringLiteral("Getting web resource...Using Proxy: ") + choice.proxy.host +
+                    QLatin1Char(':') + QString::number(choice.proxy.port));
+    else
+        setActivity(QStringLiteral("Getting web resource...No Proxy"));
+    ProcessMessages();
+    const HttpResult page = m_IdHTTP1.get(url, noCacheHeaders());
+    if (!page.ok())
+        return false;
+    source = page.text;
+    setActivity(QString());
+    m_IdHTTP1.closeConnections();
+    return true;
+}
+
+void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
+    m_IdHTTP1.closeConnections();
+    {
+        // A fresh client of its own: no proxy, no cookies, no transfer events.
+        HttpClient fresh(m_tls);
+        fresh.setRedirectMaximum(RedirectMaximum);
+        fresh.setReadTimeout(ReadTimeout);
+        fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
+        fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
+        url = withFirstHttpAsHttps(url);
+        const HttpResult page = fresh.get(url);
+        if (page.ok()) {
+            source = page.text;
+            result = true;
+        }
+    }
+    m_timing.delay(SecondAttemptPause);
+    if (m_state.ShouldStop) {
+        setActivity(QStringLiteral("Proccess stopped."));
+    } else {
+        setActivity(QString());
+        if (m_settings.UseRandomProxy) {
+            setActivity(QStringLiteral("Connection error, we will try again with other proxy."));
+            result = false;
+        }
+    }
+    ProcessMessages();
+}
+
+bool Downloader::DownloadURL(const QString& aUrl, QString& source, bool useUtf8) {
+    Q_UNUSED(useUtf8);
+    bool result = false;
+    try {
+        QString url = aUrl;
+        m_IdHTTP1.setReadTimeout(ReadTimeout);
+        m_IdHTTP1.setRedirectMaximum(RedirectMaximum);
+        do {
+            const AttemptProxy choice = chooseProxy();
+            if (m_state.ShouldStop)
+                return result;
+            if (attemptWithMainClient(url, source, choice))
+                result = true;
+            else
+                secondAttempt(url, source, result);
+        } while (!result && !m_state.ShouldStop && m_settings.UseRandomProxy);
+    } catch (...) {
+        // A download never lets an error out; the caller goes on with a failed page.
+        return false;
+    }
+    return result;
+}
+
+bool Downloader::DirectDownloadURL(const QString& url, QString& source, bool useUtf8) {
+    try {
+        m_IdHTTP1.setReadTimeout(DirectReadTimeout);
+        if (m_state.ShouldStop)
+            return false;
+        setActivity(QStringLiteral("Getting web resource..."));
+        m_view.setGaugePosition(0);
+        ProcessMessages();
+        const HttpResult page = m_IdHTTP1.get(url, noCacheHeaders());
+        if (page.ok()) {
+            source = useUtf8 ? DecodeUtf8(page.body) : page.text;
+            setActivity(QString());
+            m_IdHTTP1.closeConnections();
+            return true;
+        }
+        m_IdHTTP1.closeConnections();
+        setActivity(m_state.ShouldStop ? QStringLiteral("Proccess stopped.") : QString());
+        ProcessMessages();
+    } catch (...) {
+        // As DownloadURL: a failed page, never an error.
+    }
+    return false;
+}
+
+void Downloader::IdHTTP1WorkBegin(qint64 workCountMax) {
+    Q_UNUSED(workCountMax); // the bar counts bytes up to 100, whatever the size
+    m_view.setGaugeMax(100);
+    m_view.setGaugePosition(0);
+    ProcessMessages();
+}
+
+void Downloader::IdHTTP1Work(qint64 workCount) {
+    if (m_state.ShouldStop) {
+        disconnectMainClient();
+        disconnectMainClient();
+    }
+    m_view.setGaugePosition(int(std::min<qint64>(workCount, std::numeric_limits<int>::max())));
+    ProcessMessages();
+}
+
+void Downloader::IdHTTP1WorkEnd() {
+    m_view.setGaugePosition(m_view.gaugeMax());
+    ProcessMessages();
+}
+
+void Downloader::IdHTTP1Redirect(const QUrl& destination, int numRedirect) {
+    // Redirects are followed as the client's maximum says; nothing to add.
+    Q_UNUSED(destination);
+    Q_UNUSED(numRedirect);
+}
+
+} // namespace ferrovane

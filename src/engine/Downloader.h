@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/PageDownloader.h"
+#include "engine/ProxyChoice.h"
+#include "platform/HttpClient.h"
+
+#include <QSslConfiguration>
+
+#include <functional>
+
+class QUrl;
+
+namespace ferrovane {
+
+class RunView;
+struct RunState;
+struct Settings;
+
+// What the download routine waits with and draws from; tests replace them.
+struct DownloadTiming {
+    std::function<void(qint32 milliseconds)> delay; // Delay when empty
+    RandomBelow randomBelow;                        // QRandomGenerator when empty
+};
+
+// The download routine of the run and the main HTTP client IdHTTP1, which lives as long as
+// the window. Its proxy, read time-out and redirect maximum persist between calls:
+// DownloadURL sets them, DirectDownloadURL uses what the last DownloadURL left.
+//
+// Random-proxy mode with no usable line in the list: the attempt through the main client
+// fails without sending anything (there is no proxy to go through), and the call goes on as
+// after any failed attempt, until a proxy works or Stop. RandomDelay below 0 waits like 0;
+// the wait is at most 2147483 seconds, so its milliseconds fit a signed 32-bit number.
+class Downloader final : public PageDownloader {
+public:
+    Downloader(const Settings& settings, RunState& state, RunView& view,
+               DownloadTiming timing = {});
+
+    bool DownloadURL(const QString& url, QString& source, bool useUtf8) override;
+    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override;
+
+    // Cuts the main client's running transfer (Stop, window close).
+    void disconnectMainClient() { m_IdHTTP1.abort(); }
+    HttpClient& IdHTTP1() { return m_IdHTTP1; }
+
+    // Transfer events of IdHTTP1: they move MainGauge and cut the transfer on a stop.
+    void IdHTTP1WorkBegin(qint64 workCountMax);
+    void IdHTTP1Work(qint64 workCount);
+    void IdHTTP1WorkEnd();
+    void IdHTTP1Redirect(const QUrl& destination, int numRedirect);
+
+    static const QByteArray MainUserAgent;
+    static const QByteArray FallbackUserAgent;
+
+private:
+    struct AttemptProxy {
+        bool viaProxy = false; // UseProxy or UseRandomProxy
+        bool usable = true;    // false: random mode found no usable line
+        ProxySettings proxy;
+    };
+    AttemptProxy chooseProxy();
+    void randomWait();
+    bool attemptWithMainClient(const QString& url, QString& source, const AttemptProxy& choice);
+    void secondAttempt(QString& url, QString& source, bool& result);
+    void setActivity(const QString& text);
+
+    const Settings& m_settings;
+    RunState& m_state;
+    RunView& m_view;
+    DownloadTiming m_timing;
+    QSslConfiguration m_tls;
+    HttpClient m_IdHTTP1;
+};
+
+} // namespace ferrovane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace ferrovane {
+
+// The download routine as the rest of the engine sees it, so a later part can be tested
+// against a scripted downloader.
+class PageDownloader {
+public:
+    virtual ~PageDownloader() = default;
+    // Every page a run reads. True with the page in source; false leaves source as it was
+    // (except in random-proxy mode, see Downloader). useUtf8 changes nothing here.
+    virtual bool DownloadURL(const QString& url, QString& source, bool useUtf8) = 0;
+    // One plain GET through the main client (the update check). useUtf8 decodes the body as
+    // UTF-8 whatever the answer said.
+    virtual bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) = 0;
+};
+
+} // namespace ferrovane

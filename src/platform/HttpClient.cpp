@@ -1,0 +1,302 @@
+#include "platform/HttpClient.h"
+
+#include "platform/ReplyText.h"
+#include "platform/ReplyWait.h"
+
+#include <QAuthenticator>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+#include <optional>
+
+namespace ferrovane {
+
+struct HttpClient::Transfer {
+    QNetworkReply* reply = nullptr;
+    bool cut = false; // ended by abort()
+};
+
+namespace {
+
+HttpFailure classify(QNetworkReply::NetworkError error, int status) {
+    switch (error) {
+    case QNetworkReply::NoError:
+        return (status >= 200 && status <= 299) ? HttpFailure::None : HttpFailure::HttpStatus;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::TimedOut;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailure::Aborted;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::Tls;
+    case QNetworkReply::TooManyRedirectsError:
+        return HttpFailure::TooManyRedirects;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpFailure::Proxy;
+    default:
+        return status > 0 ? HttpFailure::HttpStatus : HttpFailure::Connection;
+    }
+}
+
+// Where a redirect answer points, resolved against the address asked for.
+std::optional<QUrl> redirectTarget(QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return std::nullopt;
+    const QByteArray location = reply.rawHeader("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    return reply.url().resolved(QUrl(QString::fromUtf8(location)));
+}
+
+bool isWebAddress(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"));
+}
+
+} // namespace
+
+HttpClient::HttpClient(const QSslConfiguration& tls)
+    : m_tls(tls)
+    , m_cookies(std::make_unique<QNetworkCookieJar>()) {}
+
+HttpClient::~HttpClient() {
+    // Managers go before the cookie store they use.
+    m_manager.reset();
+    m_retired.clear();
+}
+
+void HttpClient::setProxy(const ProxySettings& proxy) {
+    if (proxy == m_proxy)
+        return;
+    m_proxy = proxy;
+    m_managerStale = true;
+}
+
+void HttpClient::setHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& header : m_headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    m_headers.append({name, value});
+}
+
+QNetworkProxy HttpClient::networkProxy() const {
+    if (!m_proxy.inUse())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, m_proxy.host, quint16(m_proxy.port));
+    if (m_proxy.authenticate) {
+        proxy.setUser(m_proxy.userName);
+        proxy.setPassword(m_proxy.password);
+    }
+    return proxy;
+}
+
+QNetworkAccessManager& HttpClient::manager() {
+    if (m_manager && !m_managerStale)
+        return *m_manager;
+    if (m_manager) {
+        if (m_active.empty())
+            m_manager.reset();
+        else
+            m_retired.push_back(std::move(m_manager));
+    }
+    m_manager = std::make_unique<QNetworkAccessManager>();
+    m_manager->setCookieJar(m_cookies.get());
+    m_cookies->setParent(nullptr); // the jar outlives the managers
+    m_manager->setProxy(networkProxy());
+    m_manager->setAutoDeleteReplies(false);
+    m_manager->setStrictTransportSecurityEnabled(false);
+    const ProxySettings proxy = m_proxy;
+    // Credentials come only from this manager's own proxy settings: no credentials of an
+    // earlier proxy can answer a challenge.
+    QObject::connect(m_manager.get(), &QNetworkAccessManager::proxyAuthenticationRequired,
+                     m_manager.get(), [proxy](const QNetworkProxy&, QAuthenticator* auth) {
+                         if (proxy.authenticate) {
+                             auth->setUser(proxy.userName);
+                             auth->setPassword(proxy.password);
+                         }
+                     });
+    m_managerStale = false;
+    return *m_manager;
+}
+
+void HttpClient::releaseRetiredManagers() {
+    if (m_active.empty())
+        m_retired.clear();
+}
+
+HttpResult HttpClient::get(const QString& url, const HttpHeaders& headers) {
+    return send(HttpRequest{HttpRequest::Method::Get, url, {}, headers});
+}
+
+HttpResult HttpClient::postForm(const QString& url, const QByteArray& form,
+                                const HttpHeaders& headers) {
+    return send(HttpRequest{HttpRequest::Method::PostForm, url, form, headers});
+}
+
+QNetworkReply* HttpClient::start(const QUrl& url, bool post, const HttpRequest& request) {
+    QNetworkRequest networkRequest(url);
+    networkRequest.setSslConfiguration(m_tls);
+    // Redirects are followed here, one request per step (Qt 6.4's own following can send a
+    // step twice).
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (const auto& [name, value] : m_headers)
+        networkRequest.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    if (!post)
+        return manager().get(networkRequest);
+    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                             QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return manager().post(networkRequest, request.body);
+}
+
+HttpResult HttpClient::send(const HttpRequest& request) {
+    HttpResult result;
+    const QUrl url(request.url);
+    if (!isWebAddress(url)) {
+        result.failure = HttpFailure::InvalidRequest;
+        result.errorText = QStringLiteral("Not an http or https address: ") + request.url;
+        return result;
+    }
+    if (m_proxy.inUse() && (m_proxy.port < 1 || m_proxy.port > 65535)) {
+        result.failure = HttpFailure::InvalidRequest;
+        result.errorText = QStringLiteral("Proxy port out of range: %1").arg(m_proxy.port);
+        return result;
+    }
+    Transfer transfer;
+    m_active.push_back(&transfer);
+    result = transferWithRedirects(url, request, transfer);
+    m_active.erase(std::find(m_active.begin(), m_active.end(), &transfer));
+    releaseRetiredManagers();
+    return result;
+}
+
+HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& request,
+                                             Transfer& transfer) {
+    HttpResult result;
+    const HttpWorkEvents events = m_events;
+    bool post = request.method == HttpRequest::Method::PostForm;
+    bool began = false;
+    int redirects = 0;
+
+    for (;;) {
+        QNetworkReply* reply = start(url, post, request);
+        transfer.reply = reply;
+        const auto expected = [reply] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            return length.isValid() ? length.toLongLong() : qint64(-1);
+        };
+        // Only the body of the answer that is not a redirect is read and reported.
+        const QMetaObject::Connection onData =
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
+                if (!reply->isOpen())
+                    return;
+                if (redirectTarget(*reply)) {
+                    reply->readAll();
+                    return;
+                }
+                result.body += reply->readAll();
+                if (!began) {
+                    began = true;
+                    if (events.begin)
+                        events.begin(expected());
+                }
+                if (events.work && !transfer.cut)
+                    events.work(result.body.size());
+            });
+
+        const ReplyWaitEnd end =
+            WaitForReply(*reply, ReplyWaitLimits{m_readTimeout, m_connectTimeout});
+        QObject::disconnect(onData);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> done(
+            reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+        const std::optional<QUrl> target = end == ReplyWaitEnd::Finished && !transfer.cut &&
+                                                   reply->error() == QNetworkReply::NoError
+                                               ? redirectTarget(*reply)
+                                               : std::nullopt;
+        if (target) {
+            if (redirects >= std::max(0, m_redirectMaximum)) {
+                result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                result.finalUrl = url;
+                result.failure = HttpFailure::TooManyRedirects;
+                result.errorText = QStringLiteral("More than %1 redirects").arg(m_redirectMaximum);
+                return result;
+            }
+            ++redirects;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            // 307 and 308 repeat the request as it was; the others continue with a GET.
+            if (status != 307 && status != 308)
+                post = false;
+            url = *target;
+            if (events.redirect)
+                events.redirect(url, redirects);
+            if (!transfer.cut)
+                continue;
+            result.failure = HttpFailure::Aborted;
+            result.errorText = QStringLiteral("Transfer cut");
+            return result;
+        }
+
+        if (reply->isOpen())
+            result.body += reply->readAll();
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.contentType = reply->rawHeader("Content-Type");
+        result.finalUrl = url;
+        if (end == ReplyWaitEnd::TimedOut) {
+            result.failure = HttpFailure::TimedOut;
+            result.errorText = QStringLiteral("No data within the read time-out");
+        } else if (end == ReplyWaitEnd::Interrupted || transfer.cut) {
+            result.failure = HttpFailure::Aborted;
+            result.errorText = QStringLiteral("Transfer cut");
+        } else {
+            result.failure = classify(reply->error(), result.status);
+            if (!result.ok())
+                result.errorText = reply->errorString();
+        }
+
+        // The answer's body has been read: the reading ends, unless the transfer was cut.
+        if (result.status > 0 && result.failure != HttpFailure::Aborted) {
+            if (!began && events.begin)
+                events.begin(expected());
+            if (events.end)
+                events.end();
+        }
+        if (result.ok())
+            result.text = DecodeReplyBody(result.body, result.contentType);
+        return result;
+    }
+}
+
+void HttpClient::abort() {
+    const std::vector<Transfer*> running = m_active;
+    for (Transfer* transfer : running) {
+        // A transfer that has ended meanwhile is no longer listed.
+        if (std::find(m_active.begin(), m_active.end(), transfer) == m_active.end())
+            continue;
+        transfer->cut = true;
+        if (transfer->reply != nullptr)
+            transfer->reply->abort();
+    }
+}
+
+void HttpClient::closeConnections() {
+    if (m_active.empty() && m_manager)
+        m_manager->clearConnectionCache();
+}
+
+} // namespace ferrovane

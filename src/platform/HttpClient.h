@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/HttpTypes.h"
+
+#include <QSslConfiguration>
+
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QNetworkProxy;
+class QNetworkReply;
+class QUrl;
+
+namespace ferrovane {
+
+// Our HTTP client: blocking-looking GET and form POST whose wait keeps the window alive
+// (WaitForReply), with a proxy and Basic proxy credentials, a redirect maximum, read and
+// connect time-outs, headers sent with every request, a cookie store of its own, transfer
+// events and an abort that cuts the running transfers. TLS as ClientTlsConfiguration gives it.
+//
+// Settings persist from one request to the next. Requests may nest (a command run while a
+// request waits can send another one); each waits for its own answer.
+class HttpClient final {
+public:
+    explicit HttpClient(const QSslConfiguration& tls);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setProxy(const ProxySettings& proxy);
+    const ProxySettings& proxy() const { return m_proxy; }
+    // Longest time without bytes arriving; 0 = no limit.
+    void setReadTimeout(int milliseconds) { m_readTimeout = milliseconds; }
+    int readTimeout() const { return m_readTimeout; }
+    // Longest time until the first bytes move (a POST's form has gone out, or the answer
+    // begins); 0 = the read time-out applies from the start.
+    void setConnectTimeout(int milliseconds) { m_connectTimeout = milliseconds; }
+    // Redirects followed per request; one more is a failure.
+    void setRedirectMaximum(int maximum) { m_redirectMaximum = maximum; }
+    int redirectMaximum() const { return m_redirectMaximum; }
+    // A header sent with every request, such as Accept or User-Agent.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void setWorkEvents(HttpWorkEvents events) { m_events = std::move(events); }
+
+    HttpResult send(const HttpRequest& request);
+    HttpResult get(const QString& url, const HttpHeaders& headers = {});
+    // form: the application/x-www-form-urlencoded body.
+    HttpResult postForm(const QString& url, const QByteArray& form,
+                        const HttpHeaders& headers = {});
+
+    // Cuts every transfer in progress; they end as Aborted. Safe to call at any time, also
+    // from a transfer event.
+    void abort();
+    // Closes the connections kept open for reuse; a transfer in progress goes on.
+    void closeConnections();
+    bool busy() const { return !m_active.empty(); }
+
+    QNetworkCookieJar& cookies() { return *m_cookies; }
+
+private:
+    struct Transfer;
+    QNetworkAccessManager& manager();
+    QNetworkReply* start(const QUrl& url, bool post, const HttpRequest& request);
+    HttpResult transferWithRedirects(QUrl url, const HttpRequest& request, Transfer& transfer);
+    QNetworkProxy networkProxy() const;
+    void releaseRetiredManagers();
+
+    QSslConfiguration m_tls;
+    ProxySettings m_proxy;
+    int m_readTimeout = 0;
+    int m_connectTimeout = 0;
+    int m_redirectMaximum = 0;
+    HttpHeaders m_headers;
+    HttpWorkEvents m_events;
+    std::unique_ptr<QNetworkCookieJar> m_cookies;
+    // Proxy credentials are cached per manager, so a change of proxy gets a fresh one; a
+    // manager that still carries a transfer is kept until that transfer has ended.
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_retired;
+    bool m_managerStale = true;
+    std::vector<Transfer*> m_active;
+};
+
+} // namespace ferrovane

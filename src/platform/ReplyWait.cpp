@@ -1,0 +1,47 @@
+#include "platform/ReplyWait.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace ferrovane {
+
+ReplyWaitEnd WaitForReply(QNetworkReply& reply, const ReplyWaitLimits& limits) {
+    if (reply.isFinished())
+        return ReplyWaitEnd::Finished;
+
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    bool timedOut = false;
+
+    const auto activity = [&] {
+        if (limits.idleMs > 0)
+            limit.start(limits.idleMs);
+        else
+            limit.stop();
+    };
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&reply, &QNetworkReply::readyRead, &loop, activity);
+    QObject::connect(&reply, &QNetworkReply::downloadProgress, &loop, activity);
+    QObject::connect(&reply, &QNetworkReply::uploadProgress, &loop, activity);
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &loop, activity);
+    QObject::connect(&reply, &QNetworkReply::encrypted, &loop, activity);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply.abort();
+    });
+
+    const int first = limits.firstActivityMs > 0 ? limits.firstActivityMs : limits.idleMs;
+    if (first > 0)
+        limit.start(first);
+    loop.exec(QEventLoop::AllEvents);
+
+    if (!reply.isFinished()) {
+        reply.abort();
+        return ReplyWaitEnd::Interrupted;
+    }
+    return timedOut ? ReplyWaitEnd::TimedOut : ReplyWaitEnd::Finished;
+}
+
+} // namespace ferrovane

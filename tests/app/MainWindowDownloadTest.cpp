@@ -1,0 +1,50 @@
+#include "app/TfrmMain.h"
+#include "fakes/FakeHttpServer.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::fakes;
+using namespace ferrovane::test;
+
+class MainWindowDownloadTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stopCutsTheWindowsTransferAndResetsTheGauge() {
+        FakeHttpServer server;
+        FakeResponse slow = FakeResponse::ok(QByteArray(400000, 'x'), "text/plain");
+        slow.chunkSize = 1000;
+        slow.chunkPauseMs = 20;
+        server.route("/long", slow);
+        QVERIFY(server.start());
+
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        w.settings().RandomDelay = "";
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int movedTo = 0;
+        connect(&w.view(), &RunView::gaugeChanged, this, [&](int position, int) {
+            if (position > 0 && movedTo == 0) {
+                movedTo = w.MainGauge->value();
+                w.btnStop->click();
+            }
+        });
+        QString source = "old";
+        QVERIFY(!w.downloader().DownloadURL(server.url("/long"), source, false));
+        QVERIFY(movedTo > 0);
+        QTRY_VERIFY(server.exchanges().first().cutByClient);
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(w.MainGauge->value(), 0);
+        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), QString("Proccess stopped."));
+    }
+};
+
+FERROVANE_TEST(MainWindowDownloadTest)
+#include "MainWindowDownloadTest.moc"

@@ -1,0 +1,464 @@
+#include "engine/Downloader.h"
+
+#include "RunFixture.h"
+#include "common/Config.h"
+#include "common/MainLists.h"
+#include "common/MessagePump.h"
+#include "common/RunState.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "engine/RunController.h"
+#include "engine/TaskPreparation.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/FakeProxy.h"
+#include "fakes/TestPki.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::fakes;
+using namespace ferrovane::test;
+
+namespace {
+
+const QString NoProxy = "Getting web resource...No Proxy";
+const QString Retry = "Connection error, we will try again with other proxy.";
+const QString Stopped = "Proccess stopped.";
+
+// The window's parts that the download routine works with, and a record of what it did.
+struct Rig {
+    Settings settings;
+    RunState state;
+    MainLists lists;
+    RunView view;
+    ScriptedMessageBoxes boxes;
+    TaskPreparation preparation{lists, state};
+    ScriptedRunner runner;
+    RunHooks hooks;
+    RunController run{state, lists, view, boxes, preparation, runner, hooks};
+    QList<qint32> delays; // every wait asked for, in milliseconds
+    std::function<quint32(quint32)> random;
+    QStringList activity; // every text of status panel 0, in order
+    std::unique_ptr<Downloader> downloader;
+
+    Rig() {
+        settings.RandomDelay = ""; // no wait unless a test asks for one
+        QObject::connect(&view, &RunView::statusTextChanged, &view,
+                         [this](int panel, const QString& text) {
+                             if (panel == RunView::ActivityPanel)
+                                 activity << text;
+                         });
+        DownloadTiming timing;
+        timing.delay = [this](qint32 ms) {
+            delays << ms;
+            ProcessMessages();
+        };
+        timing.randomBelow = [this](quint32 bound) {
+            return random ? random(bound) : QRandomGenerator::global()->bounded(bound);
+        };
+        downloader = std::make_unique<Downloader>(settings, state, view, timing);
+        hooks.disconnectMainClient = [this] { downloader->disconnectMainClient(); };
+    }
+
+    void useRandomProxies(const QStringList& lines) {
+        settings.NoProxy = false;
+        settings.UseRandomProxy = true;
+        settings.RandomProxyList = lines;
+    }
+};
+
+QString proxyLine(const FakeProxy& proxy, const QString& rest = {}) {
+    return QString("127.0.0.1:%1").arg(proxy.port()) + rest;
+}
+
+QString viaProxyText(const FakeProxy& proxy) {
+    return QString("Getting web resource...Using Proxy: 127.0.0.1:%1").arg(proxy.port());
+}
+
+FakeResponse streamed(int size, int chunk, int pauseMs) {
+    FakeResponse response = FakeResponse::ok(QByteArray(size, 'x'), "text/plain");
+    response.chunkSize = chunk;
+    response.chunkPauseMs = pauseMs;
+    return response;
+}
+
+} // namespace
+
+class DownloaderTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestAuthority> m_ca;
+    FakeHttpServer m_http;
+    FakeHttpServer m_https;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_ca = std::make_unique<TestAuthority>("Ferrovane Test CA");
+        QVERIFY(m_ca->isValid());
+        const QString caFile = QDir(testHome()).filePath("test-ca.pem");
+        QVERIFY(m_ca->writeCertificate(caFile));
+        qputenv(config::envName(config::Setting::ExtraCaCertificates), caFile.toLocal8Bit());
+
+        for (FakeHttpServer* server : {&m_http, &m_https}) {
+            server->route("/page", FakeResponse::ok(QByteArray(1000, 'p')));
+            server->route("/broken", FakeResponse::error(500));
+            // Answers only once "http:" in its query has become "https:".
+            server->route("/rewritten", [](const FakeRequest& r) {
+                return r.query().queryItemValue("next") == "https://x.example/"
+                           ? FakeResponse::ok("rewritten")
+                           : FakeResponse::error(500);
+            });
+            server->route("/hop", [](const FakeRequest& r) {
+                const int n = r.query().queryItemValue("n").toInt();
+                return n <= 0 ? FakeResponse::ok("landed")
+                              : FakeResponse::redirect("/hop?n=" + QByteArray::number(n - 1));
+            });
+        }
+        m_https.useTls(m_ca->issue({"IP:127.0.0.1", "DNS:localhost"}));
+        QVERIFY(m_http.start());
+        QVERIFY(m_https.start());
+    }
+
+    void init() {
+        m_http.clearRecords();
+        m_https.clearRecords();
+    }
+
+    void aPageComesThroughTheMainClient() {
+        Rig r;
+        QString source = "old";
+        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, true));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
+        QVERIFY(r.delays.isEmpty());
+        // More than 100 bytes: the bar is full and stays so.
+        QCOMPARE(r.view.gaugeMax(), 100);
+        QCOMPARE(r.view.gaugePosition(), 100);
+        QCOMPARE(m_http.exchanges().size(), 1);
+        const FakeRequest& seen = m_http.exchanges().first().request;
+        QCOMPARE(seen.header("Pragma"), QByteArray("no-cache"));
+        QCOMPARE(seen.header("Cache-Control"), QByteArray("no-cache"));
+        QCOMPARE(seen.header("Accept"), QByteArray("text/html, */*"));
+        QCOMPARE(seen.header("User-Agent"), Downloader::MainUserAgent);
+        QCOMPARE(r.downloader->IdHTTP1().readTimeout(), 30000);
+        QCOMPARE(r.downloader->IdHTTP1().redirectMaximum(), 15);
+    }
+
+    void theGaugeCountsBytesUpToItsMaximum() {
+        m_http.route("/trickle", streamed(400, 40, 10));
+        Rig r;
+        QList<int> positions;
+        QObject::connect(&r.view, &RunView::gaugeChanged, &r.view,
+                         [&](int position, int) { positions << position; });
+        QString source;
+        QVERIFY(r.downloader->DownloadURL(m_http.url("/trickle"), source, false));
+        QCOMPARE(positions.first(), 0);
+        QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+        QVERIFY(std::any_of(positions.begin(), positions.end(),
+                            [](int p) { return p > 0 && p < 100; }));
+        QCOMPARE(positions.last(), 100);
+    }
+
+    void theSecondAttemptGoesOverHttps_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("plainFirst");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("secondQuery");
+        QTest::addColumn<int>("gauge"); // only the main client moves the bar
+        // The page exists only over TLS: the plain request fails, the https one works.
+        QTest::newRow("http: address of an https-only site") << "/page" << true << true << "" << 0;
+        QTest::newRow("http: inside the query of an https: address")
+            << "/rewritten?next=http://x.example/" << false << true << "next=https://x.example/"
+            << 100;
+        QTest::newRow("HTTP: in capitals stays") << "/rewritten?next=HTTP://x.example/" << false
+                                                 << false << "next=HTTP://x.example/" << 100;
+    }
+    void theSecondAttemptGoesOverHttps() {
+        QFETCH(QString, path);
+        QFETCH(bool, plainFirst);
+        QFETCH(bool, ok);
+        QFETCH(QString, secondQuery);
+        Rig r;
+        const QString url = plainFirst
+                                ? QString("http://127.0.0.1:%1%2").arg(m_https.port()).arg(path)
+                                : m_https.url(path);
+        QString source = "old";
+        QCOMPARE(r.downloader->DownloadURL(url, source, false), ok);
+        QCOMPARE(source, ok ? QString(plainFirst ? QString(1000, 'p') : "rewritten") : "old");
+        QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
+        QCOMPARE(r.delays, QList<qint32>{500});
+        // The main client's error answer fills the bar; the fallback client's page does not.
+        QTEST(r.view.gaugePosition(), "gauge");
+
+        const QList<FakeExchange>& seen = m_https.exchanges();
+        QCOMPARE(seen.size(), plainFirst ? 1 : 2);
+        const FakeRequest& second = seen.last().request;
+        if (!secondQuery.isEmpty())
+            QCOMPARE(QUrl::fromPercentEncoding(second.query().toString().toLatin1()), secondQuery);
+        QCOMPARE(second.header("User-Agent"), Downloader::FallbackUserAgent);
+        QVERIFY(!second.hasHeader("Pragma"));
+        QVERIFY(!second.hasHeader("Cache-Control"));
+    }
+
+    void withoutProxiesAFailureEndsAfterOneSecondAttempt() {
+        Rig r;
+        QString source = "old";
+        QVERIFY(!r.downloader->DownloadURL(m_http.url("/broken"), source, false));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
+        QCOMPARE(m_http.countFor("/broken"), 1);
+        QCOMPARE(m_http.refusedConnections(), 1); // the https attempt on the plain port
+    }
+
+    void aStopBeforeAnAttemptReturnsAtOnce() {
+        Rig r;
+        r.settings.RandomDelay = "3";
+        r.state.ShouldStop = true;
+        r.view.setStatusText(RunView::ActivityPanel, "before");
+        r.activity.clear();
+        QString source = "old";
+        QVERIFY(!r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(!r.downloader->DirectDownloadURL(m_http.url("/page"), source, false));
+        QCOMPARE(source, QString("old"));
+        QVERIFY(r.activity.isEmpty());
+        QVERIFY(r.delays.isEmpty());
+        QVERIFY(m_http.exchanges().isEmpty());
+    }
+
+    void theRandomWait_data() {
+        QTest::addColumn<QString>("randomDelay");
+        QTest::addColumn<int>("bound");   // what the draw was asked for; 0 = no draw
+        QTest::addColumn<bool>("waited"); // text shown and Delay called
+        QTest::addColumn<qint32>("milliseconds");
+        QTest::newRow("0 shows the text, no wait") << "0" << 0 << true << 0;
+        QTest::newRow("1 always waits 0") << "1" << 0 << true << 0;
+        QTest::newRow("3 draws 0, 1 or 2 seconds") << "3" << 3 << true << 2000;
+        QTest::newRow("negative waits like 0") << "-4" << 0 << true << 0;
+        QTest::newRow("huge: the wait still fits 32 bits")
+            << "2147483647" << 2147484 << true << qint32(2147483000);
+        QTest::newRow("not a number: no text, no wait") << "3s" << 0 << false << 0;
+        QTest::newRow("empty: no text, no wait") << "" << 0 << false << 0;
+    }
+    void theRandomWait() {
+        QFETCH(QString, randomDelay);
+        QFETCH(int, bound);
+        QFETCH(bool, waited);
+        QFETCH(qint32, milliseconds);
+        Rig r;
+        r.settings.RandomDelay = randomDelay;
+        QList<quint32> bounds;
+        r.random = [&](quint32 b) {
+            bounds << b;
+            return b - 1;
+        };
+        QString source;
+        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QCOMPARE(bounds, bound > 0 ? QList<quint32>{quint32(bound)} : QList<quint32>{});
+        if (waited) {
+            QCOMPARE(r.activity, (QStringList{"Waiting random time...", NoProxy, ""}));
+            QCOMPARE(r.delays, QList<qint32>{milliseconds});
+        } else {
+            QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
+            QVERIFY(r.delays.isEmpty());
+        }
+    }
+
+    void proxySettingsChangeBetweenCalls() {
+        FakeProxy proxy;
+        proxy.requireCredentials("alice", "secret");
+        QVERIFY(proxy.start());
+        Rig r;
+        r.settings.NoProxy = false;
+        r.settings.UseProxy = true;
+        r.settings.ProxyHost = "127.0.0.1";
+        r.settings.ProxyPort = QString::number(proxy.port());
+        r.settings.ProxyAuthentication = true;
+        r.settings.ProxyUserName = "alice";
+        r.settings.ProxyPassword = "secret";
+        QString source;
+        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QCOMPARE(r.activity.first(), viaProxyText(proxy));
+        QCOMPARE(proxy.records().last().outcome, ProxyRecord::Outcome::Forwarded);
+        QCOMPARE(proxy.records().last().user, QString("alice"));
+
+        // The update check's plain GET goes through the proxy the last call chose.
+        QVERIFY(r.downloader->DirectDownloadURL(m_http.url("/page"), source, false));
+        QCOMPARE(proxy.records().last().outcome, ProxyRecord::Outcome::Forwarded);
+
+        // Authentication off, same proxy: no credentials go out, so the proxy refuses.
+        proxy.clearRecords();
+        r.activity.clear();
+        r.settings.ProxyAuthentication = false;
+        QVERIFY(!r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QCOMPARE(r.activity, (QStringList{viaProxyText(proxy), ""}));
+        QVERIFY(!proxy.records().isEmpty());
+        for (const ProxyRecord& record : proxy.records()) {
+            QCOMPARE(record.outcome, ProxyRecord::Outcome::Challenged);
+            QVERIFY(record.proxyAuthorization.isEmpty());
+        }
+
+        // No proxy: straight to the server.
+        proxy.clearRecords();
+        m_http.clearRecords();
+        r.activity.clear();
+        r.settings.UseProxy = false;
+        r.settings.NoProxy = true;
+        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
+        QVERIFY(proxy.records().isEmpty());
+        QVERIFY(m_http.exchanges().first().request.target.startsWith('/'));
+    }
+
+    void randomLinesGiveCredentialsFromTheirThirdAndFourthPieces_data() {
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("three pieces: no credentials") << ":bob" << false;
+        QTest::newRow("five pieces: bob and pw") << ":bob:pw:ignored" << true;
+    }
+    void randomLinesGiveCredentialsFromTheirThirdAndFourthPieces() {
+        QFETCH(QString, rest);
+        QFETCH(bool, ok);
+        FakeProxy proxy;
+        proxy.requireCredentials("bob", "pw");
+        QVERIFY(proxy.start());
+        Rig r;
+        r.useRandomProxies({"", "no colon here", proxyLine(proxy, rest), ":"});
+        // A refused attempt would be retried until Stop: stop after the first one.
+        QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
+                         [&](int, const QString& text) {
+                             if (text == Retry)
+                                 r.run.btnStopClick();
+                         });
+        QString source;
+        QCOMPARE(r.downloader->DownloadURL(m_http.url("/page"), source, false), ok);
+        QCOMPARE(r.activity.first(), viaProxyText(proxy));
+        const ProxyRecord& last = proxy.records().last();
+        QCOMPARE(last.outcome,
+                 ok ? ProxyRecord::Outcome::Forwarded : ProxyRecord::Outcome::Challenged);
+        QCOMPARE(last.user, QString(ok ? "bob" : ""));
+        QCOMPARE(last.password, QString(ok ? "pw" : ""));
+    }
+
+    void randomProxiesAreTriedUntilStop_data() {
+        QTest::addColumn<bool>("directWorks");
+        // Stop comes during the third attempt; the second attempt that follows it decides.
+        QTest::newRow("fails everywhere") << false;
+        QTest::newRow("only the direct https request works") << true;
+    }
+    void randomProxiesAreTriedUntilStop() {
+        QFETCH(bool, directWorks);
+        FakeProxy dead;
+        dead.failEverything(502);
+        QVERIFY(dead.start());
+        Rig r;
+        r.useRandomProxies({proxyLine(dead)});
+        QObject::connect(&dead, &FakeProxy::requestReceived, &dead, [&](int index) {
+            if (index == 2)
+                r.run.btnStopClick();
+        });
+        const QString url = directWorks ? QString("http://127.0.0.1:%1/page").arg(m_https.port())
+                                        : m_http.url("/broken");
+        const quint16 port = directWorks ? m_https.port() : m_http.port();
+        QString source = "old";
+        QCOMPARE(r.downloader->DownloadURL(url, source, false), directWorks);
+        QCOMPARE(source, directWorks ? QString(1000, 'p') : QString("old"));
+        QCOMPARE(r.activity.count(Retry), 2);
+        QCOMPARE(r.activity.last(), Stopped);
+        // Every attempt after the first asks for the https: form, tunnelled.
+        QCOMPARE(dead.records().size(), 3);
+        QCOMPARE(dead.records().at(0).method, QByteArray("GET"));
+        QCOMPARE(dead.records().at(0).target.left(5), QByteArray("http:"));
+        for (int i = 1; i < 3; ++i) {
+            QCOMPARE(dead.records().at(i).method, QByteArray("CONNECT"));
+            QCOMPARE(dead.records().at(i).target, QString("127.0.0.1:%1").arg(port).toLatin1());
+        }
+    }
+
+    void randomModeWithoutUsableLineSendsNothingThroughTheMainClient() {
+        Rig r;
+        r.useRandomProxies({"", "junk", ":"});
+        QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
+                         [&](int, const QString& text) {
+                             if (text == Retry)
+                                 r.run.btnStopClick();
+                         });
+        QString source = "old";
+        const QString url = QString("http://127.0.0.1:%1/page").arg(m_https.port());
+        QVERIFY(!r.downloader->DownloadURL(url, source, false));
+        QVERIFY(!r.activity.contains(NoProxy));
+        QCOMPARE(r.activity.count(Retry), 1);
+        // Only the direct https request of the second attempt went out.
+        QCOMPARE(m_https.exchanges().size(), 1);
+        QCOMPARE(m_https.refusedConnections(), 0);
+        QVERIFY(!r.downloader->IdHTTP1().proxy().inUse());
+    }
+
+    void aStopDuringATransferCutsIt_data() {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Stop clicked") << true;
+        QTest::newRow("stop flag only: the work event cuts") << false;
+    }
+    void aStopDuringATransferCutsIt() {
+        QFETCH(bool, click);
+        m_http.route("/long", streamed(400000, 1000, 20));
+        Rig r;
+        bool stopped = false;
+        QObject::connect(&r.view, &RunView::gaugeChanged, &r.view, [&](int position, int) {
+            if (position > 0 && !stopped) {
+                stopped = true;
+                if (click)
+                    r.run.btnStopClick();
+                else
+                    r.state.ShouldStop = true;
+            }
+        });
+        QString source = "old";
+        QVERIFY(!r.downloader->DownloadURL(m_http.url("/long"), source, false));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(r.activity.last(), Stopped);
+        QTRY_VERIFY(m_http.exchanges().first().cutByClient);
+        QVERIFY(m_http.exchanges().first().bodyBytesSent < 400000);
+    }
+
+    void directDownloadUsesTheMainClientAsTheLastCallLeftIt() {
+        Rig r;
+        QString source;
+        // Four redirects: more than the client's first maximum of 3, fewer than 15.
+        QVERIFY(!r.downloader->DirectDownloadURL(m_http.url("/hop?n=4"), source, false));
+        QCOMPARE(r.activity, (QStringList{"Getting web resource...", ""}));
+        QCOMPARE(r.downloader->IdHTTP1().readTimeout(), 60000);
+        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(r.downloader->DirectDownloadURL(m_http.url("/hop?n=4"), source, false));
+        QCOMPARE(source, QString("landed"));
+        QCOMPARE(r.activity.last(), QString());
+        QCOMPARE(m_http.exchanges().last().request.header("Pragma"), QByteArray("no-cache"));
+    }
+
+    void directDownloadDecodesUtf8WhenAsked_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("useUtf8");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("code page bytes as they are")
+            << QByteArray("caf\xe9") << false << QString::fromUtf8("caf\xc3\xa9");
+        QTest::newRow("UTF-8 bytes declared Latin-1, as UTF-8")
+            << QByteArray("caf\xc3\xa9") << true << QString::fromUtf8("caf\xc3\xa9");
+        QTest::newRow("code page bytes forced to UTF-8")
+            << QByteArray("caf\xe9") << true << QString::fromUtf8("caf\xef\xbf\xbd");
+    }
+    void directDownloadDecodesUtf8WhenAsked() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, useUtf8);
+        m_http.route("/latin", FakeResponse::ok(body, "text/plain; charset=iso-8859-1"));
+        Rig r;
+        QString source;
+        QVERIFY(r.downloader->DirectDownloadURL(m_http.url("/latin"), source, useUtf8));
+        QTEST(source, "text");
+    }
+};
+
+FERROVANE_TEST(DownloaderTest)
+#include "DownloaderTest.moc"

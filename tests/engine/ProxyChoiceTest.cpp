@@ -1,0 +1,116 @@
+#include "engine/ProxyChoice.h"
+
+#include "common/Settings.h"
+#include "support/TestMain.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace ferrovane;
+
+class ProxyChoiceTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void randomLinesAreCutAtColons_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("authenticate");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("host and port")
+            << "10.0.0.1:3128" << true << "10.0.0.1" << 3128 << false << ""
+            << "";
+        QTest::newRow("three pieces: no credentials")
+            << "proxy.example:8080:bob" << true << "proxy.example" << 8080 << false << ""
+            << "";
+        QTest::newRow("four pieces")
+            << "proxy.example:8080:bob:pw" << true << "proxy.example" << 8080 << true << "bob"
+            << "pw";
+        QTest::newRow("five pieces: the fifth is ignored")
+            << "proxy.example:8080:bob:pw:tail" << true << "proxy.example" << 8080 << true << "bob"
+            << "pw";
+        QTest::newRow("empty user name: no credentials")
+            << "proxy.example:8080::pw" << true << "proxy.example" << 8080 << false << ""
+            << "";
+        QTest::newRow("port not a number gives 80")
+            << "proxy.example:http" << true << "proxy.example" << 80 << false << ""
+            << "";
+        QTest::newRow("empty port gives 80")
+            << "proxy.example:" << true << "proxy.example" << 80 << false << ""
+            << "";
+        QTest::newRow("empty host, port given") << ":8080" << true << "" << 8080 << false << ""
+                                                << "";
+        QTest::newRow("empty line") << "" << false << "" << 0 << false << ""
+                                    << "";
+        QTest::newRow("no colon") << "proxy.example" << false << "" << 0 << false << ""
+                                  << "";
+        QTest::newRow("colon only") << ":" << false << "" << 0 << false << ""
+                                    << "";
+        QTest::newRow("empty host and port, credentials")
+            << "::bob:pw" << false << "" << 0 << false << ""
+            << "";
+    }
+    void randomLinesAreCutAtColons() {
+        QFETCH(QString, line);
+        QFETCH(bool, usable);
+        const std::optional<ProxySettings> proxy = ProxyFromRandomLine(line);
+        QCOMPARE(proxy.has_value(), usable);
+        if (!usable)
+            return;
+        QTEST(proxy->host, "host");
+        QTEST(proxy->port, "port");
+        QTEST(proxy->authenticate, "authenticate");
+        QTEST(proxy->userName, "user");
+        QTEST(proxy->password, "password");
+    }
+
+    void theOneUsableLineAmongJunkIsAlwaysDrawn() {
+        const QStringList lines{"", "junk", ":", "127.0.0.1:3128:bob:pw", "", "::x:y", "nocolon"};
+        QRandomGenerator random(20240501);
+        for (int i = 0; i < 200; ++i) {
+            const std::optional<ProxySettings> proxy =
+                DrawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); });
+            QVERIFY(proxy);
+            QCOMPARE(proxy->host, QString("127.0.0.1"));
+            QCOMPARE(proxy->userName, QString("bob"));
+        }
+        QVERIFY(!DrawRandomProxy({"", "junk", ":"}, [](quint32) { return 0u; }));
+        QVERIFY(!DrawRandomProxy({}, [](quint32) { return 0u; }));
+    }
+
+    void everyUsableLineCanBeDrawn() {
+        const QStringList lines{"a:1", "b:2", "c:3"};
+        QSet<QString> drawn;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 200; ++i)
+            drawn.insert(
+                DrawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); })->host);
+        QCOMPARE(drawn, (QSet<QString>{"a", "b", "c"}));
+    }
+
+    void singleProxyTakesCredentialsOnlyWhenAuthenticationIsOn() {
+        Settings settings;
+        settings.ProxyHost = "proxy.example";
+        settings.ProxyPort = " 3128";
+        settings.ProxyUserName = "alice";
+        settings.ProxyPassword = "secret";
+        ProxySettings proxy = SingleProxy(settings);
+        QCOMPARE(proxy.port, 3128);
+        QVERIFY(!proxy.authenticate);
+        QVERIFY(proxy.userName.isEmpty() && proxy.password.isEmpty());
+
+        settings.ProxyAuthentication = true;
+        settings.ProxyPort = "eighty";
+        proxy = SingleProxy(settings);
+        QCOMPARE(proxy.port, 80);
+        QVERIFY(proxy.authenticate);
+        QCOMPARE(proxy.userName, QString("alice"));
+        QCOMPARE(proxy.password, QString("secret"));
+    }
+};
+
+FERROVANE_TEST(ProxyChoiceTest)
+#include "ProxyChoiceTest.moc"

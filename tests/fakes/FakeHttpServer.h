@@ -1,0 +1,98 @@
+#pragma once
+
+#include "fakes/FakeRequest.h"
+#include "fakes/TestPki.h"
+
+#include <QList>
+#include <QMap>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace ferrovane::fakes {
+
+// What a route answers.
+struct FakeResponse {
+    int status = 200;
+    HeaderList headers;
+    QByteArray body;
+    int delayMs = 0;      // wait this long before answering
+    int chunkSize = 0;    // above 0: write the body in pieces of this size ...
+    int chunkPauseMs = 0; // ... with this pause after each piece
+    bool hangUp = false;  // close the connection without any answer
+
+    static FakeResponse ok(const QByteArray& body,
+                           const QByteArray& contentType = "text/html; charset=utf-8");
+    static FakeResponse redirect(const QByteArray& location, int status = 302);
+    static FakeResponse error(int status, const QByteArray& body = "error");
+    FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
+};
+
+// One request and what became of its answer.
+struct FakeExchange {
+    FakeRequest request;
+    qint64 bodyBytesSent = 0;
+    bool completed = false;   // the whole answer was written
+    bool cutByClient = false; // the client closed the connection before the answer was complete
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
+
+// A loopback HTTP/1.1 server (HTTPS with useTls) for tests. It runs on the test's own thread
+// and is driven by whatever event loop runs there, the client's waiting loop included.
+//
+//   FakeHttpServer server;
+//   server.route("/page", FakeResponse::ok("<html>hello</html>"));
+//   server.route("/echo", [](const FakeRequest& r) { return FakeResponse::ok(r.body); });
+//   QVERIFY(server.start());
+//   client.get(server.url("/page?x=1"));
+//   QCOMPARE(server.exchanges().size(), 1);
+//
+// Routes match the path exactly (the query is not part of it); unknown paths get 404.
+// Connections are kept open between requests (HTTP/1.1) unless the request says
+// "Connection: close". A handler may be replaced at any time; later stand-ins add their own
+// routes. clearRecords() forgets what was seen, not the routes.
+class FakeHttpServer : public QTcpServer {
+    Q_OBJECT
+
+public:
+    explicit FakeHttpServer(QObject* parent = nullptr);
+    ~FakeHttpServer() override;
+
+    // Serve HTTPS with this identity; call before start().
+    void useTls(const CertifiedKey& identity);
+    // Listens on 127.0.0.1 on a free port.
+    bool start();
+    quint16 port() const { return serverPort(); }
+    QString origin() const; // "http://127.0.0.1:<port>" or "https://..."
+    QString url(const QString& pathAndQuery = QStringLiteral("/")) const;
+
+    void route(const QString& path, FakeHandler handler);
+    void route(const QString& path, const FakeResponse& fixed);
+
+    const QList<FakeExchange>& exchanges() const { return m_exchanges; }
+    int countFor(const QString& path) const;
+    // Connections that closed without a request: failed TLS handshakes, plain bytes on a TLS
+    // port, TLS on a plain port.
+    int refusedConnections() const { return m_refused; }
+    void clearRecords();
+
+Q_SIGNALS:
+    void requestReceived(int index);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    class Connection;
+    friend class Connection;
+    FakeResponse answer(const FakeRequest& request) const;
+
+    QMap<QString, FakeHandler> m_routes;
+    QList<FakeExchange> m_exchanges;
+    CertifiedKey m_identity;
+    bool m_tls = false;
+    int m_refused = 0;
+};
+
+} // namespace ferrovane::fakes

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "fakes/FakeRequest.h"
+
+#include <QList>
+#include <QTcpServer>
+
+namespace ferrovane::fakes {
+
+// One request as the proxy saw it.
+struct ProxyRecord {
+    enum class Outcome { Forwarded, Challenged, Failed, RefusedOutsideLoopback };
+    QByteArray method;             // GET, POST, CONNECT, ...
+    QByteArray target;             // the absolute address, or host:port for CONNECT
+    QByteArray proxyAuthorization; // the header as sent; empty when none
+    QString user;                  // decoded Basic credentials; empty when none
+    QString password;
+    Outcome outcome = Outcome::Forwarded;
+};
+
+// A loopback forward proxy for tests: absolute-address requests (GET, POST) and CONNECT
+// tunnels, optionally guarded by Basic credentials (407 with a Basic challenge otherwise).
+// It forwards only to 127.0.0.1 and localhost; any other target is answered 502 and recorded,
+// so nothing leaves the machine. failEverything() turns it into a dead proxy that answers
+// every request with an error status.
+//
+//   FakeProxy proxy;
+//   proxy.requireCredentials("alice", "secret");
+//   QVERIFY(proxy.start());
+//   ... client with proxy 127.0.0.1:proxy.port() ...
+//   QCOMPARE(proxy.records().last().user, QString("alice"));
+class FakeProxy final : public QTcpServer {
+    Q_OBJECT
+
+public:
+    explicit FakeProxy(QObject* parent = nullptr);
+    ~FakeProxy() override;
+
+    void requireCredentials(const QString& user, const QString& password);
+    void failEverything(int status = 502) { m_failStatus = status; }
+    bool start(); // 127.0.0.1, a free port
+    quint16 port() const { return serverPort(); }
+
+    const QList<ProxyRecord>& records() const { return m_records; }
+    void clearRecords() { m_records.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(int index);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    class Tunnel;
+    friend class Tunnel;
+
+    QString m_user;
+    QString m_password;
+    bool m_requireCredentials = false;
+    int m_failStatus = 0;
+    QList<ProxyRecord> m_records;
+};
+
+} // namespace ferrovane::fakes

@@ -1,0 +1,460 @@
+#include "platform/HttpClient.h"
+#include "platform/TlsTrust.h"
+
+#include "common/Config.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/FakeProxy.h"
+#include "fakes/TestPki.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+using namespace ferrovane;
+using namespace ferrovane::fakes;
+
+namespace {
+
+// Routes every test here shares.
+void addRoutes(FakeHttpServer& server) {
+    server.route("/page", FakeResponse::ok("<html>caf\xc3\xa9</html>"));
+    server.route("/echo", [](const FakeRequest& r) { return FakeResponse::ok(r.body); });
+    server.route("/missing", FakeResponse::error(404));
+    server.route("/broken", FakeResponse::error(500));
+    FakeResponse hangUp;
+    hangUp.hangUp = true;
+    server.route("/hangup", hangUp);
+    // /hop?n=3 redirects to /hop?n=2 ... /hop?n=0, which answers.
+    server.route("/hop", [](const FakeRequest& r) {
+        const int n = r.query().queryItemValue("n").toInt();
+        if (n <= 0)
+            return FakeResponse::ok("landed");
+        return FakeResponse::redirect("/hop?n=" + QByteArray::number(n - 1));
+    });
+    server.route("/setcookie",
+                 FakeResponse::ok("set").withHeader("Set-Cookie", "session=42; Path=/"));
+    server.route("/cookie",
+                 [](const FakeRequest& r) { return FakeResponse::ok(r.header("Cookie")); });
+}
+
+FakeResponse streamed(int size, int chunk, int pauseMs) {
+    FakeResponse response = FakeResponse::ok(QByteArray(size, 'x'), "text/plain");
+    response.chunkSize = chunk;
+    response.chunkPauseMs = pauseMs;
+    return response;
+}
+
+// A port on which nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class HttpClientTest final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestAuthority> m_ca;
+    std::unique_ptr<TestAuthority> m_strangerCa;
+    FakeHttpServer m_http;
+    FakeHttpServer m_https;
+
+    QSslConfiguration tls() const { return ClientTlsConfiguration(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_ca = std::make_unique<TestAuthority>("Ferrovane Test CA");
+        m_strangerCa = std::make_unique<TestAuthority>("Stranger CA");
+        QVERIFY(m_ca->isValid() && m_strangerCa->isValid());
+        const QString caFile = QDir(test::testHome()).filePath("test-ca.pem");
+        QVERIFY(m_ca->writeCertificate(caFile));
+        qputenv(config::envName(config::Setting::ExtraCaCertificates), caFile.toLocal8Bit());
+
+        addRoutes(m_http);
+        QVERIFY(m_http.start());
+        addRoutes(m_https);
+        m_https.useTls(m_ca->issue({"IP:127.0.0.1", "DNS:localhost"}));
+        QVERIFY(m_https.start());
+    }
+
+    void init() {
+        m_http.clearRecords();
+        m_https.clearRecords();
+    }
+
+    void getSendsTheClientsHeadersAndDecodesThePage() {
+        HttpClient client(tls());
+        client.setHeader("Accept", "text/html, */*");
+        client.setHeader("User-Agent", "first");
+        client.setHeader("User-Agent", "Ferrovane test");
+        const HttpResult r = client.get(m_http.url("/page"), {{"Pragma", "no-cache"}});
+        QVERIFY2(r.ok(), qPrintable(r.errorText));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.text, QString::fromUtf8("<html>caf\xc3\xa9</html>"));
+        const FakeRequest& seen = m_http.exchanges().first().request;
+        QCOMPARE(seen.method, QByteArray("GET"));
+        QCOMPARE(seen.header("Accept"), QByteArray("text/html, */*"));
+        QCOMPARE(seen.header("User-Agent"), QByteArray("Ferrovane test"));
+        QCOMPARE(seen.header("Pragma"), QByteArray("no-cache"));
+    }
+
+    void postFormSendsTheBodyAsAForm() {
+        HttpClient client(tls());
+        client.setConnectTimeout(2000);
+        client.setReadTimeout(2000);
+        const HttpResult r = client.postForm(m_http.url("/echo"), "name=A%26B&city=Rome");
+        QVERIFY2(r.ok(), qPrintable(r.errorText));
+        QCOMPARE(r.text, QString("name=A%26B&city=Rome"));
+        const FakeRequest& seen = m_http.exchanges().first().request;
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+
+    void failuresAreValues_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("status");
+        const quint16 nobody = closedPort();
+        QTest::newRow("404") << m_http.url("/missing") << int(HttpFailure::HttpStatus) << 404;
+        QTest::newRow("500") << m_http.url("/broken") << int(HttpFailure::HttpStatus) << 500;
+        QTest::newRow("closed without answer")
+            << m_http.url("/hangup") << int(HttpFailure::Connection) << 0;
+        QTest::newRow("nobody listening")
+            << QString("http://127.0.0.1:%1/").arg(nobody) << int(HttpFailure::Connection) << 0;
+        QTest::newRow("plain http to a TLS port")
+            << QString("http://127.0.0.1:%1/page").arg(m_https.port())
+            << int(HttpFailure::Connection) << 0;
+        QTest::newRow("not a web address")
+            << "ftp://127.0.0.1/x" << int(HttpFailure::InvalidRequest) << 0;
+        QTest::newRow("no address") << "" << int(HttpFailure::InvalidRequest) << 0;
+    }
+    void failuresAreValues() {
+        QFETCH(QString, url);
+        QFETCH(int, failure);
+        QFETCH(int, status);
+        HttpClient client(tls());
+        client.setReadTimeout(5000);
+        const HttpResult r = client.get(url);
+        QCOMPARE(int(r.failure), failure);
+        QCOMPARE(r.status, status);
+        QVERIFY(r.text.isEmpty());
+    }
+
+    void redirectMaximumIsHonoured_data() {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("3 of 3") << 3 << 3 << true;
+        QTest::newRow("4 of 3") << 3 << 4 << false;
+        QTest::newRow("15 of 15") << 15 << 15 << true;
+        QTest::newRow("16 of 15") << 15 << 16 << false;
+        QTest::newRow("none allowed, none made") << 0 << 0 << true;
+        QTest::newRow("none allowed, one made") << 0 << 1 << false;
+    }
+    void redirectMaximumIsHonoured() {
+        QFETCH(int, maximum);
+        QFETCH(int, hops);
+        QFETCH(bool, ok);
+        HttpClient client(tls());
+        client.setRedirectMaximum(maximum);
+        QList<int> numbers;
+        HttpWorkEvents events;
+        events.redirect = [&](const QUrl&, int number) { numbers.append(number); };
+        client.setWorkEvents(events);
+        const HttpResult r = client.get(m_http.url(QString("/hop?n=%1").arg(hops)));
+        QCOMPARE(r.ok(), ok);
+        if (ok) {
+            QCOMPARE(r.text, QString("landed"));
+            QCOMPARE(r.finalUrl.query(), QString("n=0"));
+            QCOMPARE(numbers.size(), hops);
+            QCOMPARE(m_http.exchanges().size(), hops + 1); // no step asked for twice
+        } else {
+            QCOMPARE(r.failure, HttpFailure::TooManyRedirects);
+            QCOMPARE(m_http.exchanges().size(), maximum + 1);
+        }
+    }
+
+    void redirectsMayChangeSchemeAndMethod_data() {
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("endsOverTls");
+        QTest::newRow("POST answered 303 goes on as GET")
+            << true << m_http.url("/to?status=303") << "GET 0" << false;
+        QTest::newRow("POST answered 307 is repeated")
+            << true << m_http.url("/to?status=307") << "POST 9" << false;
+        QTest::newRow("http to https") << false << m_http.url("/to?tls=1") << "GET 0" << true;
+        QTest::newRow("https down to http is followed too")
+            << false << m_https.url("/to?tls=0") << "GET 0" << false;
+    }
+    void redirectsMayChangeSchemeAndMethod() {
+        QFETCH(bool, post);
+        QFETCH(QString, start);
+        QFETCH(bool, endsOverTls);
+        const QString http = m_http.url("/method");
+        const QString https = m_https.url("/method");
+        const FakeHandler to = [&](const FakeRequest& r) {
+            const QUrlQuery q = r.query();
+            const QString target = q.queryItemValue("tls") == "1" ? https : http;
+            const int status = q.hasQueryItem("status") ? q.queryItemValue("status").toInt() : 302;
+            return FakeResponse::redirect(target.toLatin1(), status);
+        };
+        const FakeHandler method = [](const FakeRequest& r) {
+            return FakeResponse::ok(r.method + ' ' + QByteArray::number(r.body.size()));
+        };
+        for (FakeHttpServer* server : {&m_http, &m_https}) {
+            server->route("/to", to);
+            server->route("/method", method);
+        }
+        HttpClient client(tls());
+        client.setRedirectMaximum(3);
+        const HttpResult r = post ? client.postForm(start, "a=1&b=234") : client.get(start);
+        QVERIFY2(r.ok(), qPrintable(r.errorText));
+        QTEST(r.text, "answer");
+        QCOMPARE(r.finalUrl.scheme(), QString(endsOverTls ? "https" : "http"));
+    }
+
+    void nestedRequestsEachGetTheirOwnAnswer() {
+        // A command run while a transfer waits changes the proxy and sends a request of its
+        // own on the same client.
+        m_http.route("/trickle", streamed(2000, 200, 10));
+        FakeProxy proxy;
+        QVERIFY(proxy.start());
+        HttpClient client(tls());
+        HttpResult inner;
+        bool nested = false;
+        HttpWorkEvents events;
+        events.work = [&](qint64) {
+            if (nested)
+                return;
+            nested = true;
+            client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+            inner = client.get(m_http.url("/page"));
+        };
+        client.setWorkEvents(events);
+        const HttpResult outer = client.get(m_http.url("/trickle"));
+        QVERIFY2(outer.ok(), qPrintable(outer.errorText));
+        QCOMPARE(outer.body.size(), 2000);
+        QVERIFY2(inner.ok(), qPrintable(inner.errorText));
+        QCOMPARE(inner.text, QString::fromUtf8("<html>caf\xc3\xa9</html>"));
+        QCOMPARE(proxy.records().size(), 1);
+        QVERIFY(proxy.records().first().target.endsWith("/page"));
+        QVERIFY(!client.busy());
+    }
+
+    void readTimeOutCountsTimeWithoutBytes_data() {
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<bool>("ok");
+        // 10 pieces, 60 ms apart: longer than the time-out in all, never silent that long.
+        QTest::newRow("steady trickle outlasts the time-out") << 300 << true;
+        QTest::newRow("silence longer than the time-out") << 30 << false;
+    }
+    void readTimeOutCountsTimeWithoutBytes() {
+        QFETCH(int, timeout);
+        QFETCH(bool, ok);
+        m_http.route("/trickle", streamed(1000, 100, 60));
+        HttpClient client(tls());
+        client.setReadTimeout(timeout);
+        const HttpResult r = client.get(m_http.url("/trickle"));
+        QCOMPARE(r.ok(), ok);
+        if (!ok)
+            QCOMPARE(r.failure, HttpFailure::TimedOut);
+        else
+            QCOMPARE(r.body.size(), 1000);
+    }
+
+    void aSlowAnswerTimesOut() {
+        FakeResponse slow = FakeResponse::ok("late");
+        slow.delayMs = 1500;
+        m_http.route("/slow", slow);
+        HttpClient client(tls());
+        client.setReadTimeout(100);
+        const HttpResult r = client.get(m_http.url("/slow"));
+        QCOMPARE(r.failure, HttpFailure::TimedOut);
+    }
+
+    void theConnectTimeOutBoundsTheWaitForFirstBytes() {
+        FakeResponse slow = FakeResponse::ok("late");
+        slow.delayMs = 400;
+        m_http.route("/slow", slow);
+        HttpClient client(tls());
+        client.setConnectTimeout(100);
+        // A GET moves no bytes until the answer begins.
+        QCOMPARE(client.get(m_http.url("/slow")).failure, HttpFailure::TimedOut);
+        // A POST whose form has gone out is connected: the read time-out applies from then.
+        client.setReadTimeout(3000);
+        const HttpResult posted = client.postForm(m_http.url("/slow"), "a=1");
+        QVERIFY2(posted.ok(), qPrintable(posted.errorText));
+    }
+
+    void cookiesStayWithTheirClient() {
+        HttpClient client(tls());
+        QVERIFY(client.get(m_http.url("/setcookie")).ok());
+        QCOMPARE(client.get(m_http.url("/cookie")).text, QString("session=42"));
+        HttpClient other(tls());
+        QCOMPARE(other.get(m_http.url("/cookie")).text, QString());
+    }
+
+    void workEventsFollowTheBody() {
+        m_http.route("/big", streamed(5000, 1000, 5));
+        HttpClient client(tls());
+        QStringList seen;
+        qint64 last = 0;
+        bool increasing = true;
+        HttpWorkEvents events;
+        events.begin = [&](qint64 expected) { seen << QString("begin %1").arg(expected); };
+        events.work = [&](qint64 received) {
+            increasing = increasing && received > last;
+            last = received;
+        };
+        events.end = [&] { seen << "end"; };
+        client.setWorkEvents(events);
+        QVERIFY(client.get(m_http.url("/big")).ok());
+        QCOMPARE(seen, (QStringList{"begin 5000", "end"}));
+        QVERIFY(increasing);
+        QCOMPARE(last, qint64(5000));
+
+        seen.clear();
+        QVERIFY(!client.get(QString("http://127.0.0.1:%1/").arg(closedPort())).ok());
+        QVERIFY(seen.isEmpty()); // no answer, no reading
+    }
+
+    void abortCutsTheRunningTransfer() {
+        m_http.route("/long", streamed(200000, 1000, 20));
+        HttpClient client(tls());
+        HttpWorkEvents events;
+        events.work = [&](qint64) { client.abort(); };
+        client.setWorkEvents(events);
+        const HttpResult r = client.get(m_http.url("/long"));
+        QCOMPARE(r.failure, HttpFailure::Aborted);
+        QTRY_VERIFY(m_http.exchanges().first().cutByClient);
+        QVERIFY(m_http.exchanges().first().bodyBytesSent < 200000);
+
+        // A cut from outside the transfer (a Stop click) and a later request that works.
+        FakeResponse slow = FakeResponse::ok("late");
+        slow.delayMs = 3000;
+        m_http.route("/slow", slow);
+        client.setWorkEvents({});
+        QTimer::singleShot(50, [&] { client.abort(); });
+        QCOMPARE(client.get(m_http.url("/slow")).failure, HttpFailure::Aborted);
+        QVERIFY(client.get(m_http.url("/page")).ok());
+    }
+
+    void tlsTrustsOnlyTheConfiguredChainAndName_data() {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("trusted CA, 127.0.0.1") << "trusted" << true;
+        QTest::newRow("untrusted CA") << "stranger" << false;
+        QTest::newRow("trusted CA, another host name") << "otherhost" << false;
+        QTest::newRow("trusted CA, expired") << "expired" << false;
+    }
+    void tlsTrustsOnlyTheConfiguredChainAndName() {
+        QFETCH(QString, identity);
+        QFETCH(bool, ok);
+        CertifiedKey key;
+        if (identity == "trusted")
+            key = m_ca->issue({"IP:127.0.0.1"});
+        else if (identity == "stranger")
+            key = m_strangerCa->issue({"IP:127.0.0.1", "DNS:localhost"});
+        else if (identity == "otherhost")
+            key = m_ca->issue({"DNS:other.example"});
+        else
+            key = m_ca->issue({"IP:127.0.0.1"}, -1);
+        FakeHttpServer server;
+        server.route("/page", FakeResponse::ok("secret"));
+        server.useTls(key);
+        QVERIFY(server.start());
+        HttpClient client(tls());
+        client.setReadTimeout(5000);
+        const HttpResult r = client.get(server.url("/page"));
+        QCOMPARE(r.ok(), ok);
+        if (!ok) {
+            QCOMPARE(r.failure, HttpFailure::Tls);
+            QVERIFY(server.exchanges().isEmpty());
+        }
+    }
+
+    void proxyCredentialsAnswerTheChallenge_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("http through the proxy") << false;
+        QTest::newRow("https tunnelled (CONNECT)") << true;
+    }
+    void proxyCredentialsAnswerTheChallenge() {
+        QFETCH(bool, tls);
+        FakeHttpServer& target = tls ? m_https : m_http;
+        FakeProxy proxy;
+        proxy.requireCredentials("alice", "s3cret:x");
+        QVERIFY(proxy.start());
+        HttpClient client(this->tls());
+        client.setReadTimeout(5000);
+        client.setProxy({"127.0.0.1", proxy.port(), true, "alice", "s3cret:x"});
+        const HttpResult r = client.get(target.url("/page"));
+        QVERIFY2(r.ok(), qPrintable(r.errorText));
+        QCOMPARE(proxy.records().last().outcome, ProxyRecord::Outcome::Forwarded);
+        QCOMPARE(proxy.records().last().user, QString("alice"));
+        QCOMPARE(proxy.records().last().password, QString("s3cret:x"));
+        QCOMPARE(proxy.records().last().method, QByteArray(tls ? "CONNECT" : "GET"));
+        QCOMPARE(target.exchanges().size(), 1);
+        QVERIFY(!target.exchanges().first().request.hasHeader("Proxy-Authorization"));
+    }
+
+    void wrongProxyCredentialsFail() {
+        FakeProxy proxy;
+        proxy.requireCredentials("alice", "right");
+        QVERIFY(proxy.start());
+        HttpClient client(tls());
+        client.setReadTimeout(5000);
+        client.setProxy({"127.0.0.1", proxy.port(), true, "alice", "wrong"});
+        const HttpResult r = client.get(m_http.url("/page"));
+        QCOMPARE(r.failure, HttpFailure::Proxy);
+        QVERIFY(m_http.exchanges().isEmpty());
+    }
+
+    void proxyChangesLeaveNothingStale() {
+        FakeProxy proxy;
+        proxy.requireCredentials("alice", "secret");
+        QVERIFY(proxy.start());
+        HttpClient client(tls());
+        client.setReadTimeout(5000);
+        QVERIFY(client.get(m_http.url("/setcookie")).ok());
+
+        client.setProxy({"127.0.0.1", proxy.port(), true, "alice", "secret"});
+        QVERIFY(client.get(m_http.url("/page")).ok());
+
+        // Credentials switched off, same proxy: the challenge finds none to answer with.
+        proxy.clearRecords();
+        client.setProxy({"127.0.0.1", proxy.port(), false, "alice", "secret"});
+        QCOMPARE(client.get(m_http.url("/page")).failure, HttpFailure::Proxy);
+        QVERIFY(!proxy.records().isEmpty());
+        for (const ProxyRecord& record : proxy.records())
+            QVERIFY2(record.proxyAuthorization.isEmpty(), record.proxyAuthorization.constData());
+
+        // No proxy at all: straight to the server, with the cookie kept across the changes.
+        proxy.clearRecords();
+        m_http.clearRecords();
+        client.setProxy({});
+        const HttpResult direct = client.get(m_http.url("/cookie"));
+        QVERIFY(direct.ok());
+        QCOMPARE(direct.text, QString("session=42"));
+        QVERIFY(proxy.records().isEmpty());
+        QVERIFY(m_http.exchanges().first().request.target.startsWith('/'));
+    }
+
+    void aProxyPortOutOfRangeIsRefused() {
+        HttpClient client(tls());
+        client.setProxy({"127.0.0.1", 70000, false, {}, {}});
+        QCOMPARE(client.get(m_http.url("/page")).failure, HttpFailure::InvalidRequest);
+        QVERIFY(m_http.exchanges().isEmpty());
+    }
+};
+
+FERROVANE_TEST(HttpClientTest)
+#include "HttpClientTest.moc"
