@@ -14,13 +14,17 @@ constexpr std::array<char16_t, 32> HighControls = {
 
 } // namespace
 
-QString DecodeCodePage1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
+QChar* DecodeCodePage1252(QByteArrayView bytes, QChar* out) {
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(HighControls[b - 0x80]) : QChar(char16_t(b));
     }
+    return out;
+}
+
+QString DecodeCodePage1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    DecodeCodePage1252(bytes, text.data());
     return text;
 }
 

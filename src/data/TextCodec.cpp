@@ -1,41 +1,21 @@
 #include "data/TextCodec.h"
 
+#include "common/CodePage1252.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <array>
+#include <algorithm>
 
 namespace ferrovane {
 
 namespace {
 
-// Windows-1252 for 0x80 to 0x9F; the five unassigned bytes map to the C1 controls, as the
-// Windows conversion does.
-constexpr std::array<char16_t, 32> cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size) {
     return bytes.size() >= size && std::equal(mark, mark + size, bytes.constData());
 }
 
-QChar* decodeWindows1252(QByteArrayView bytes, QChar* out) {
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return out;
-}
-
 } // namespace
-
-QString DecodeWindows1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    decodeWindows1252(bytes, text.data());
-    return text;
-}
 
 DecodedText DecodeText(const QByteArray& bytes) {
     if (startsWith(bytes, "\xEF\xBB\xBF", 3))
@@ -52,7 +32,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return {std::move(text), TextEncoding::SystemCodePage};
-    return {DecodeWindows1252(bytes), TextEncoding::SystemCodePage};
+    return {DecodeCodePage1252(bytes), TextEncoding::SystemCodePage};
 }
 
 QByteArray EncodeText(const QString& text, TextEncoding encoding) {
@@ -101,7 +81,7 @@ TextEncoding ForEachDecodedLine(const QByteArray& bytes,
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             length = decoder.appendToBuffer(buffer.data(), line) - buffer.constData();
         } else {
-            length = decodeWindows1252(line, buffer.data()) - buffer.constData();
+            length = DecodeCodePage1252(line, buffer.data()) - buffer.constData();
         }
         f(QStringView(buffer.constData(), length));
     };

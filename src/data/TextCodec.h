@@ -21,7 +21,6 @@ struct DecodedText {
 
 // Honours a byte-order mark for UTF-8, UTF-16LE and UTF-16BE; otherwise the system code page.
 DecodedText DecodeText(const QByteArray& bytes);
-QString DecodeWindows1252(const QByteArray& bytes);
 
 // The text in the given encoding, with the byte-order mark that encoding carries.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
