@@ -2,17 +2,11 @@
 
 #include "RunFixture.h"
 #include "common/Config.h"
-#include "common/MainLists.h"
 #include "common/MessagePump.h"
-#include "common/RunState.h"
-#include "common/RunView.h"
 #include "common/Settings.h"
-#include "engine/RunController.h"
-#include "engine/TaskPreparation.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/FakeProxy.h"
 #include "fakes/TestPki.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -30,16 +24,8 @@ const QString Retry = "Connection error, we will try again with other proxy.";
 const QString Stopped = "Proccess stopped.";
 
 // The window's parts that the download routine works with, and a record of what it did.
-struct Rig {
+struct Rig : RunFixture {
     Settings settings;
-    RunState state;
-    MainLists lists;
-    RunView view;
-    ScriptedMessageBoxes boxes;
-    TaskPreparation preparation{lists, state};
-    ScriptedRunner runner;
-    RunHooks hooks;
-    RunController run{state, lists, view, boxes, preparation, runner, hooks};
     QList<qint32> delays; // every wait asked for, in milliseconds
     std::function<quint32(quint32)> random;
     QStringList activity; // every text of status panel 0, in order
