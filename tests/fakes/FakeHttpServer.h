@@ -81,6 +81,8 @@ public:
     void clearRecords();
 
 Q_SIGNALS:
+    // Emitted while the connection reads the request: a receiver that processes events (a
+    // click on Stop) connects with Qt::QueuedConnection.
     void requestReceived(int index);
 
 protected:

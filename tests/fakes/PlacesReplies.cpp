@@ -69,12 +69,16 @@ QString vicinity(const FakePlace& place) {
         .trimmed();
 }
 
-QString shareLink(const QString& id) {
+} // namespace
+
+QString ShareLink(const QString& id) {
     return "https://share.places.example/p/s-" +
            QString::fromLatin1(
                ("c=places;id=" + id.toUtf8())
                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
+
+namespace {
 
 J mediaJson(const QString& host, const QString& id, const QString& appId, const QString& appCode) {
     const auto none = [&](const char* kind) {
@@ -249,7 +253,7 @@ QByteArray DetailsReply(const FakePlace& place, const QString& host, const QStri
 
     J reply = J::object({{"name", place.name},
                          {"placeId", place.id},
-                         {"view", shareLink(place.id)},
+                         {"view", ShareLink(place.id)},
                          {"location", location}});
     if (place.hasContacts) {
         J contacts = J::object({});
@@ -292,7 +296,7 @@ QByteArray LocationDetailsReply(const FakeLocation& location, const QString& hos
     J reply = J::object(
         {{"name", address.city + ", " + address.stateCode + " " + address.postalCode},
          {"placeId", id},
-         {"view", shareLink(id)},
+         {"view", ShareLink(id)},
          {"location", J::object({{"position", position(location.latitude, location.longitude)},
                                  {"address", addressJson(address)}})},
          {"type", "urn:nlp-types:place"},

@@ -36,6 +36,8 @@ QByteArray BrowseReply(const BrowsePage& page, const PlacesWorld& world, const Q
 // The address of one place's details, as the result page links to it.
 QString DetailsHref(const QString& host, const QString& placeId, const QString& appId,
                     const QString& appCode);
+// The place's view link, as its details give it.
+QString ShareLink(const QString& placeId);
 QByteArray DetailsReply(const FakePlace& place, const QString& host, const QString& appId,
                         const QString& appCode);
 // The details of the search centre, which the result page names as its context.
