@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 #include "fakes/FakePlacesServices.h"
 #include "fakes/PlacesReplies.h"
+#include "fakes/SampleWorlds.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
@@ -243,6 +244,40 @@ private Q_SLOTS:
         QCOMPARE(names(w), ListedNames);
         for (const QString id : {"840dp3wh-101", "840dp3wh-102", "840dp3wh-103"})
             QCOMPARE(town.services.detailsRequests(id), 1);
+    }
+
+    // The demo's world (scripts/demo) runs through as its description says.
+    void theDemoWorldRunsThrough() {
+        PlacesWorld world;
+        FakePlacesServices services(world);
+        QVERIFY(services.start());
+        services.applyEnvironment();
+        const SampleSearch search = FillDemoWorld(world, services);
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        w.settings().RandomDelay = "";
+        w.settings().ExtractEmailsEnabled = true;
+        w.settings().SubmitResultsEnabled = true;
+        w.settings().ImportScriptURL = services.importScriptUrl();
+        for (const QString& category : search.categories)
+            w.lists().categories.append(category, true);
+        for (const QString& location : search.locations)
+            w.lists().locations.append(location, true);
+        w.show();
+        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QCOMPARE(names(w),
+                 (QStringList{"Lakeside Bakery", QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons"),
+                              "Corner Cake & Flower Shop", "100% Rye = Good Bread",
+                              "Prairie Bread Co.", "Capitol Kolache Kitchen", "Petal and Stem"}));
+        QCOMPARE(w.lists().results.record(0)[BusinessRecord::Email],
+                 QString("orders@lakeside-bakery.example;hello@lakeside-bakery.example;"
+                         "jobs@lakeside-bakery.example"));
+        QCOMPARE(w.lists().results.record(1)[BusinessRecord::Email],
+                 QString("info@cafe-umlaut.example"));
+        QCOMPARE(w.lists().results.record(4)[BusinessRecord::Email], QString());
+        QCOMPARE(w.lists().results.record(6)[BusinessRecord::Email],
+                 QString("care@petal-and-stem.example;weddings@petal-and-stem.example"));
+        QCOMPARE(services.importedForms().size(), 8);
     }
 };
 
