@@ -26,12 +26,6 @@ namespace ferrovane {
 
 namespace {
 
-// Stands in for the places search until it is wired in: a task ends at once.
-class NoSearch final : public TaskRunner {
-public:
-    void ParsePair() override {}
-};
-
 QWidget* headerPanel(const QString& caption, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
     label->setFrameShape(QFrame::StyledPanel);
@@ -103,11 +97,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, MessageBoxes& boxes, TaskRunner
     m_preparation.setDatabaseExpansion([this](const QString& category, const QString& entry) {
         m_locationExpansion.GenerateTask(category, entry);
     });
-    if (runner == nullptr) {
-        m_ownRunner = std::make_unique<NoSearch>();
-        runner = m_ownRunner.get();
-    }
-    m_runner = runner;
+    m_runner = runner != nullptr ? runner : &m_places;
     m_hooks.disconnectMainClient = [this] { m_downloader.disconnectMainClient(); };
     m_run = std::make_unique<RunController>(m_state, m_lists, m_view, m_boxes, m_preparation,
                                             *m_runner, m_hooks);
@@ -144,6 +134,8 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
 
     m_edition = CurrentEdition();
     setWindowTitle(m_edition.ProductName + QLatin1Char(' ') + m_edition.AppVersion);
+
+    m_harvester.FillKeywords();
 }
 
 void TfrmMain::buildWindow() {

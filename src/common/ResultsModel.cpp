@@ -8,7 +8,7 @@
 namespace ferrovane {
 
 ResultsModel::ResultsModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+    : BatchedTableModel(parent) {}
 
 const QStringList& ResultsModel::captions() {
     static const QStringList list = {
@@ -25,16 +25,12 @@ const QStringList& ResultsModel::captions() {
     return list;
 }
 
-int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
-}
-
 int ResultsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : BusinessRecord::FieldCount;
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= publishedRowCount() || role != Qt::DisplayRole)
         return QVariant();
     return m_rows[size_t(index.row())].values[size_t(index.column())];
 }
@@ -47,15 +43,14 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void ResultsModel::append(BusinessRecord record) {
-    const int row = count();
-    beginInsertRows(QModelIndex(), row, row);
     m_rows.push_back(std::move(record));
-    endInsertRows();
+    schedulePublish();
 }
 
 void ResultsModel::appendMany(std::vector<BusinessRecord> records) {
     if (records.empty())
         return;
+    publishPending();
     const int first = count();
     beginInsertRows(QModelIndex(), first, first + int(records.size()) - 1);
     if (m_rows.empty()) {
@@ -64,10 +59,12 @@ void ResultsModel::appendMany(std::vector<BusinessRecord> records) {
         m_rows.reserve(m_rows.size() + records.size());
         std::move(records.begin(), records.end(), std::back_inserter(m_rows));
     }
+    syncPublished();
     endInsertRows();
 }
 
 void ResultsModel::removeRows(QList<int> rows) {
+    publishPending();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(
@@ -83,22 +80,26 @@ void ResultsModel::removeRows(QList<int> rows) {
         const int last = rows[i - 1];
         beginRemoveRows(QModelIndex(), first, last);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        syncPublished();
         endRemoveRows();
         i = j;
     }
 }
 
 void ResultsModel::clear() {
-    if (m_rows.empty())
+    cancelPublish();
+    if (m_rows.empty() && publishedRowCount() == 0)
         return;
     beginResetModel();
     m_rows.clear();
+    syncPublished();
     endResetModel();
 }
 
 void ResultsModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= BusinessRecord::FieldCount)
         return;
+    publishPending();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
 

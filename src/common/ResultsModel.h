@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/BatchedTableModel.h"
 #include "common/BusinessRecord.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 
@@ -12,7 +12,10 @@ namespace ferrovane {
 
 // The results list: one BusinessRecord per row, 17 visible columns; the place id is held with
 // the row and shown by no column.
-class ResultsModel final : public QAbstractTableModel {
+//
+// A run appends rows one by one, so they reach views in batches (BatchedTableModel): count()
+// and record() see every row, rowCount() and index() the published ones.
+class ResultsModel final : public BatchedTableModel {
     Q_OBJECT
 
 public:
@@ -21,7 +24,6 @@ public:
     // The 17 column captions in column order.
     static const QStringList& captions();
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -37,6 +39,9 @@ public:
     // Removes the given rows in one pass; the list may be in any order.
     void removeRows(QList<int> rows);
     void clear();
+
+protected:
+    int storedRowCount() const override { return count(); }
 
 private:
     std::vector<BusinessRecord> m_rows;

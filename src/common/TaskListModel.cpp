@@ -9,12 +9,7 @@
 namespace ferrovane {
 
 TaskListModel::TaskListModel(QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_publishTimer(new QTimer(this)) {
-    m_publishTimer->setSingleShot(true);
-    m_publishTimer->setInterval(PublishInterval);
-    connect(m_publishTimer, &QTimer::timeout, this, &TaskListModel::publishPending);
-}
+    : BatchedTableModel(parent) {}
 
 const QStringList& TaskListModel::captions() {
     static const QStringList list = {
@@ -22,10 +17,6 @@ const QStringList& TaskListModel::captions() {
         QStringLiteral("State"),   QStringLiteral("City"),     QStringLiteral("Zip Code"),
     };
     return list;
-}
-
-int TaskListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_published;
 }
 
 int TaskListModel::columnCount(const QModelIndex& parent) const {
@@ -62,7 +53,7 @@ QString TaskListModel::text(int row, int column) const {
 }
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_published || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= publishedRowCount() || role != Qt::DisplayRole)
         return QVariant();
     return text(index.row(), index.column());
 }
@@ -81,21 +72,6 @@ int TaskListModel::rowOf(RowId id) const {
             return int(i);
     }
     return -1;
-}
-
-void TaskListModel::publishPending() {
-    m_publishTimer->stop();
-    const int total = count();
-    if (m_published == total)
-        return;
-    beginInsertRows(QModelIndex(), m_published, total - 1);
-    m_published = total;
-    endInsertRows();
-}
-
-void TaskListModel::schedulePublish() {
-    if (!m_publishTimer->isActive())
-        m_publishTimer->start();
 }
 
 TaskListModel::RowId TaskListModel::append(const SearchTask& task) {
@@ -120,17 +96,17 @@ void TaskListModel::removeAt(int row) {
     publishPending();
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
-    m_published = count();
+    syncPublished();
     endRemoveRows();
 }
 
 void TaskListModel::clear() {
-    m_publishTimer->stop();
-    if (m_rows.empty() && m_published == 0)
+    cancelPublish();
+    if (m_rows.empty() && publishedRowCount() == 0)
         return;
     beginResetModel();
     m_rows.clear();
-    m_published = 0;
+    syncPublished();
     endResetModel();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "common/BatchedTableModel.h"
 #include "common/SearchTask.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
-#include <QTimer>
 
 #include <deque>
 
@@ -13,12 +12,10 @@ namespace ferrovane {
 // The task list: the queue of pending tasks. Row order is run order. Each row has a stable id
 // so the run loop can keep hold of the row it runs across sorts and deletions.
 //
-// Preparation appends up to hundreds of thousands of rows one by one while it keeps processing
-// window messages; telling the views about every single row would relayout them each time.
-// Appended rows are therefore published to views in batches, at most every PublishInterval
-// milliseconds. count() and the row accessors always see every row; rowCount() and index()
-// (what views and selections use) see the published ones. Every other change publishes first.
-class TaskListModel final : public QAbstractTableModel {
+// Preparation appends up to hundreds of thousands of rows one by one, so appended rows reach
+// views in batches (BatchedTableModel): count() and the row accessors see every row, rowCount()
+// the published ones.
+class TaskListModel final : public BatchedTableModel {
     Q_OBJECT
 
 public:
@@ -32,13 +29,11 @@ public:
         ZipColumn
     };
     static constexpr int ColumnCount = 6;
-    static constexpr int PublishInterval = 100;
 
     explicit TaskListModel(QObject* parent = nullptr);
 
     static const QStringList& captions();
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -56,16 +51,15 @@ public:
     QString text(int row, int column) const;
 
     RowId append(const SearchTask& task);
-    // Tells the views about every row appended since the last publication.
-    void publishPending();
     // Appends many rows with one notification; IDs count on as if appended one by one.
     void appendMany(const std::vector<SearchTask>& tasks);
     void removeAt(int row);
     void clear();
 
-private:
-    void schedulePublish();
+protected:
+    int storedRowCount() const override { return count(); }
 
+private:
     struct Row {
         RowId id;
         int taskId;
@@ -73,8 +67,6 @@ private:
     };
     std::deque<Row> m_rows;
     RowId m_nextId = 1;
-    int m_published = 0;
-    QTimer* m_publishTimer = nullptr;
 };
 
 } // namespace ferrovane

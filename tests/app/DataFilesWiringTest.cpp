@@ -173,6 +173,7 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         w.lists().results.append(record("Joe's"));
+        w.lists().results.publishPending();
         w.lists().resultSelection.select(w.lists().results.index(0, 0),
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w.settings().ExportFields = "Business Name";

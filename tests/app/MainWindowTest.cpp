@@ -77,6 +77,7 @@ private Q_SLOTS:
     void clickingStartRunsAndFinishes() {
         ScriptedMessageBoxes boxes;
         TfrmMain w({}, boxes);
+        w.settings().RandomDelay = ""; // the search's requests fail at once, without a wait
         w.lists().categories.append("Dentist", true);
         w.lists().locations.append("Boston", true);
         w.show();
@@ -91,6 +92,7 @@ private Q_SLOTS:
         TfrmMain w({}, boxes);
         w.lists().categories.append("Dentist", true);
         w.lists().locations.append("[US States: CA]", true);
+        w.settings().RandomDelay = "";
         bool fail = true;
         w.preparation().setDatabaseExpansion([&](const QString& c, const QString&) {
             if (fail)

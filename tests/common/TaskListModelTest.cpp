@@ -62,8 +62,7 @@ private Q_SLOTS:
         QCOMPARE(model.task(0).category, QString("Banana"));
     }
 
-    void viewsLearnOfAppendedRowsInBatches()
-    {
+    void viewsLearnOfAppendedRowsInBatches() {
         TaskListModel model;
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         for (int i = 0; i < 5; ++i)
@@ -87,6 +86,7 @@ private Q_SLOTS:
             r[BusinessRecord::BusinessName] = name;
             results.append(r);
         }
+        results.publishPending();
         QItemSelectionModel selection(&results);
         selection.select(results.index(0, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -94,6 +94,38 @@ private Q_SLOTS:
         const QModelIndexList rows = selection.selectedRows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(results.record(rows.first().row())[BusinessRecord::BusinessName], QString("c"));
+    }
+
+    void viewsLearnOfAppendedResultsInBatches() {
+        ResultsModel results;
+        QSignalSpy inserted(&results, &QAbstractItemModel::rowsInserted);
+        for (const char* name : {"b", "c", "a"}) {
+            BusinessRecord r;
+            r[BusinessRecord::BusinessName] = name;
+            results.append(r);
+        }
+        QCOMPARE(results.count(), 3);
+        QCOMPARE(results.record(2)[BusinessRecord::BusinessName], QString("a"));
+        QCOMPARE(results.rowCount(), 0);
+        QTRY_COMPARE(results.rowCount(), 3);
+        QCOMPARE(inserted.size(), 1);
+
+        // Sorting, removing and loading publish waiting rows first.
+        results.append(BusinessRecord{});
+        results.sort(BusinessRecord::BusinessName, Qt::DescendingOrder);
+        QCOMPARE(results.rowCount(), 4);
+        QCOMPARE(results.index(0, BusinessRecord::BusinessName).data().toString(), QString("c"));
+        results.append(BusinessRecord{});
+        results.removeRows({0});
+        QCOMPARE(results.rowCount(), 4);
+        results.append(BusinessRecord{});
+        results.appendMany({BusinessRecord{}, BusinessRecord{}});
+        QCOMPARE(results.rowCount(), 7);
+        results.append(BusinessRecord{});
+        results.clear();
+        QCOMPARE(results.rowCount(), 0);
+        QTest::qWait(2 * ResultsModel::PublishInterval);
+        QCOMPARE(results.rowCount(), 0);
     }
 
     void resultsRemoveScatteredRowsInOnePass() {

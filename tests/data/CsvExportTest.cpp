@@ -32,6 +32,7 @@ struct Export {
             results.append(makeRecord(QStringLiteral("r%1").arg(i)));
     }
     void select(std::initializer_list<int> rows) {
+        results.publishPending(); // selections see published rows only
         for (int row : rows)
             selection.select(results.index(row, 0),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -33,6 +33,7 @@ struct Export {
         record[BusinessRecord::Longitude] = lon;
         record[BusinessRecord::Latitude] = lat;
         results.append(record);
+        results.publishPending();
         if (selected)
             selection.select(results.index(results.count() - 1, 0),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -187,6 +187,10 @@ void FakeHttpServer::route(const QString& path, const FakeResponse& fixed) {
     route(path, [fixed](const FakeRequest&) { return fixed; });
 }
 
+void FakeHttpServer::routePrefix(const QString& prefix, FakeHandler handler) {
+    m_prefixRoutes.insert(prefix, std::move(handler));
+}
+
 int FakeHttpServer::countFor(const QString& path) const {
     int count = 0;
     for (const FakeExchange& exchange : m_exchanges)
@@ -201,10 +205,19 @@ void FakeHttpServer::clearRecords() {
 }
 
 FakeResponse FakeHttpServer::answer(const FakeRequest& request) const {
-    const auto found = m_routes.constFind(request.path());
-    if (found == m_routes.constEnd())
-        return FakeResponse::error(404, "not found");
-    return found.value()(request);
+    const QString path = request.path();
+    const auto found = m_routes.constFind(path);
+    if (found != m_routes.constEnd())
+        return found.value()(request);
+    const FakeHandler* best = nullptr;
+    qsizetype bestLength = -1;
+    for (auto it = m_prefixRoutes.constBegin(); it != m_prefixRoutes.constEnd(); ++it) {
+        if (path.startsWith(it.key()) && it.key().size() > bestLength) {
+            best = &it.value();
+            bestLength = it.key().size();
+        }
+    }
+    return best != nullptr ? (*best)(request) : FakeResponse::error(404, "not found");
 }
 
 void FakeHttpServer::incomingConnection(qintptr descriptor) {

@@ -48,7 +48,9 @@ using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 //   client.get(server.url("/page?x=1"));
 //   QCOMPARE(server.exchanges().size(), 1);
 //
-// Routes match the path exactly (the query is not part of it); unknown paths get 404.
+// Routes match the path exactly (the query is not part of it); a prefix route answers the paths
+// that begin with its prefix and have no exact route (the longest prefix wins); other paths get
+// 404.
 // Connections are kept open between requests (HTTP/1.1) unless the request says
 // "Connection: close". A handler may be replaced at any time; later stand-ins add their own
 // routes. clearRecords() forgets what was seen, not the routes.
@@ -69,6 +71,7 @@ public:
 
     void route(const QString& path, FakeHandler handler);
     void route(const QString& path, const FakeResponse& fixed);
+    void routePrefix(const QString& prefix, FakeHandler handler);
 
     const QList<FakeExchange>& exchanges() const { return m_exchanges; }
     int countFor(const QString& path) const;
@@ -78,6 +81,8 @@ public:
     void clearRecords();
 
 Q_SIGNALS:
+    // Emitted while the connection reads the request: a receiver that processes events (a
+    // click on Stop) connects with Qt::QueuedConnection.
     void requestReceived(int index);
 
 protected:
@@ -89,6 +94,7 @@ private:
     FakeResponse answer(const FakeRequest& request) const;
 
     QMap<QString, FakeHandler> m_routes;
+    QMap<QString, FakeHandler> m_prefixRoutes;
     QList<FakeExchange> m_exchanges;
     CertifiedKey m_identity;
     bool m_tls = false;

@@ -1,5 +1,7 @@
 #include "support/TestMain.h"
 
+#include "common/Config.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -41,6 +43,24 @@ void prepareEnvironment(const QString& home) {
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setDir("XDG_DOCUMENTS_DIR", QStringLiteral("Documents"));
+    // Every outside address points at a closed port on loopback, so no request of a test can
+    // leave 127.0.0.1; a test that needs a service starts a stand-in and points the address at
+    // it.
+    using config::Setting;
+    const QString closed = QStringLiteral("127.0.0.1:9");
+    const std::pair<Setting, QString> addresses[] = {
+        {Setting::KeyServiceUrl, "http://" + closed + "/getkeys.php"},
+        {Setting::GeocoderHost, closed},
+        {Setting::PlacesHost, closed},
+        {Setting::UpdateUrl, "http://" + closed + "/updates/"},
+        {Setting::HelpUrl, "http://" + closed + "/tutorial.php"},
+        {Setting::MakeMoneyUrl, "http://" + closed + "/affiliates"},
+        {Setting::PrivacyUrl, "http://" + closed + "/privacy.php"},
+        {Setting::CollectionServiceUrl, "https://" + closed + "/"},
+        {Setting::MapServiceHost, closed},
+    };
+    for (const auto& [setting, address] : addresses)
+        qputenv(config::envName(setting), address.toUtf8());
     for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
                               "ALL_PROXY", "no_proxy", "NO_PROXY"})
         qunsetenv(proxy);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/BusinessRecord.h"
+#include "platform/HttpTypes.h"
+
+#include <QByteArray>
+#include <QSslConfiguration>
+#include <QString>
+
+namespace ferrovane {
+
+struct Settings;
+
+// How long a post may take. The import script is the user's own and may never answer; both
+// limits keep it from holding up the run.
+struct PostTimeouts {
+    int connectMs = 30000; // until the form has gone out or the answer begins
+    int readMs = 30000;    // longest time without bytes moving
+};
+
+// Form encoding of one value: its UTF-8 bytes, each as "%" and two upper-case hex digits,
+// except the ASCII characters 33 to 127 that are not one of *<>#%"{}|\^[]`&+.
+QByteArray FormEncode(const QString& value);
+
+// The body that SubmitResults posts: the 17 fields in record order, each "Name=value&".
+QByteArray ResultsForm(const BusinessRecord& record);
+
+// The proxy a post goes through: the single proxy of the settings, or none. The random proxy
+// list is never used here.
+ProxySettings PostProxy(const Settings& settings);
+
+// Posts records to the user's import script, each in one form POST with a client of its own.
+// The outcome of a post is never examined and never reported: the run goes on whatever happens.
+class ImportScriptPoster final {
+public:
+    // resellerId: the edition's number; SubmitBounce acts only for edition 1.
+    ImportScriptPoster(const Settings& settings, int resellerId, PostTimeouts timeouts = {});
+
+    // Sends the record's 17 values (not its place id) when SubmitResultsEnabled is on.
+    void SubmitResults(const BusinessRecord& record);
+
+    // Sends a reduced record to the results-collection service with the user's account of it.
+    // Nothing in the program calls it.
+    void SubmitBounce(const QString& BusinessName, const QString& Address, const QString& SAddress,
+                      const QString& City, const QString& State, const QString& Zip,
+                      const QString& Country, const QString& Phone, const QString& WebsiteUrl,
+                      const QString& Email);
+
+    static const QByteArray UserAgent;
+    static constexpr int RedirectMaximum = 2;
+
+    // The collection service's folder; "addlog.php" is appended. Configuration by default.
+    void setCollectionServiceUrl(const QString& url) { m_collectionServiceUrl = url; }
+
+private:
+    void post(const QString& url, const QByteArray& body);
+
+    const Settings& m_settings;
+    int m_resellerId;
+    PostTimeouts m_timeouts;
+    QSslConfiguration m_tls;
+    QString m_collectionServiceUrl;
+};
+
+} // namespace ferrovane

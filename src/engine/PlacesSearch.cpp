@@ -1,0 +1,225 @@
+#include "engine/PlacesSearch.h"
+
+#include "common/Config.h"
+#include "common/MainLists.h"
+#include "common/MessagePump.h"
+#include "common/RunState.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "common/Utilities.h"
+#include "engine/EmailHarvester.h"
+#include "engine/ImportScriptPoster.h"
+#include "engine/PageDownloader.h"
+
+namespace ferrovane {
+
+const QString PlacesSearch::Callback = QStringLiteral("&callback=xyz");
+
+namespace {
+
+const QString PlaceType = QStringLiteral("urn:nlp-types:place");
+const QString NextMarker = QStringLiteral("\"next\":\"");
+const QString Quote = QStringLiteral("\"");
+
+QString cut(const char* start, const char* end, WorkingText& working) {
+    return ExtractTagValue(QLatin1String(start), QLatin1String(end), working);
+}
+
+} // namespace
+
+PlacesEndpoints PlacesEndpoints::fromConfig() {
+    return PlacesEndpoints{config::value(config::Setting::KeyServiceUrl),
+                           config::value(config::Setting::GeocoderHost),
+                           config::value(config::Setting::PlacesHost)};
+}
+
+PlacesSearch::PlacesSearch(PageDownloader& downloader, const Settings& settings, RunState& state,
+                           MainLists& lists, RunView& view, EmailHarvester& harvester,
+                           ImportScriptPoster& poster, PlacesEndpoints endpoints)
+    : m_downloader(downloader)
+    , m_settings(settings)
+    , m_state(state)
+    , m_lists(lists)
+    , m_view(view)
+    , m_harvester(harvester)
+    , m_poster(poster)
+    , m_endpoints(std::move(endpoints)) {}
+
+void PlacesSearch::ExtractLatLong(const QString& ASource, QString& ALatitude1, QString& ALongitude1,
+                                  QString& ALatitude2, QString& ALongitude2, QString& ALatitude3,
+                                  QString& ALongitude3) {
+    WorkingText working(ASource);
+    const auto pair = [&](const char* key, QString& latitude, QString& longitude) {
+        if (!working.contains(QLatin1String(key)))
+            return;
+        ExtractTagValue(QLatin1String(key), QStringLiteral("{"), working);
+        latitude = StripLineBreaks(cut("\"Latitude\":", ",", working));
+        longitude = StripLineBreaks(cut("\"Longitude\":", "}", working));
+    };
+    pair("\"DisplayPosition\":", ALatitude1, ALongitude1);
+    pair("\"TopLeft\":", ALatitude2, ALongitude2);
+    pair("\"BottomRight\":", ALatitude3, ALongitude3);
+}
+
+void PlacesSearch::ExtractLatLong(const QString& ASource, GeocodePositions& p) {
+    ExtractLatLong(ASource, p.Latitude1, p.Longitude1, p.Latitude2, p.Longitude2, p.Latitude3,
+                   p.Longitude3);
+}
+
+void PlacesSearch::ParsePair() {
+    QString appId;
+    QString appCode;
+    QString reply;
+    if (m_downloader.DownloadURL(m_endpoints.keyServiceUrl, reply, false)) {
+        const QStringList pieces = Split(reply, QStringLiteral(","));
+        appId = CleanText(pieces.value(0));
+        appCode = CleanText(pieces.value(1)); // a reply without "," gives no code
+    }
+
+    GeocodePositions positions;
+    QString geocode;
+    const QString geocodeUrl = QStringLiteral("https://") + m_endpoints.geocoderHost +
+                               QStringLiteral("/6.2/geocode.json?app_id=") + appId +
+                               QStringLiteral("&app_code=") + appCode +
+                               QStringLiteral("&searchtext=") + URLEncode(m_state.CurrentLoc);
+    if (!m_downloader.DownloadURL(geocodeUrl, geocode, false))
+        return;
+    ExtractLatLong(geocode, positions);
+    if (positions.Latitude3.isEmpty() || positions.Longitude3.isEmpty())
+        return; // the location was not found
+
+    QString pageUrl = QStringLiteral("https://") + m_endpoints.placesHost +
+                      QStringLiteral("/places/v1/browse?app_id=") + appId +
+                      QStringLiteral("&app_code=") + appCode + QStringLiteral("&in=") +
+                      positions.Latitude1 + QLatin1Char(',') + positions.Longitude1 +
+                      QStringLiteral(";r=") + m_settings.SearchRadius + QStringLiteral("&q=") +
+                      URLEncode(m_state.CurrentCateg) + Callback;
+    QString nextUrl;
+    do {
+        nextUrl.clear();
+        QString page;
+        if (!m_downloader.DownloadURL(pageUrl, page, true))
+            break;
+        WorkingText working(page);
+        // The link comes first and moves the working text past it: places standing before it
+        // are not read.
+        if (page.contains(NextMarker, Qt::CaseSensitive))
+            nextUrl = ExtractTagValue(NextMarker, Quote, working);
+        while (working.contains(PlaceType)) {
+            if (takePlace(working) == WalkStep::EndWalk)
+                break;
+        }
+        if (!nextUrl.isEmpty())
+            pageUrl = nextUrl + Callback;
+    } while (!nextUrl.isEmpty() && !m_state.ShouldStop);
+}
+
+PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
+    BusinessRecord record;
+    record[BusinessRecord::Category] = m_state.CurrentCateg;
+    record[BusinessRecord::Location] = m_state.CurrentLoc;
+    ExtractTagValue(PlaceType, QStringLiteral("\"href\":\""), working);
+    record[BusinessRecord::DetailsLink] = cut("\"href\":\"", "\"", working);
+    record.placeId = cut(",\"id\":\"", "\"", working);
+    record.hasPlaceId = true;
+
+    KeySet& met = m_lists.DupList;
+    if (met.contains(record.placeId))
+        return WalkStep::Next;
+    // After a stop no details can arrive; the places left are not met yet.
+    if (m_state.ShouldStop)
+        return WalkStep::EndWalk;
+    met.insert(record.placeId);
+    const WorkingText saved = working;
+    QString details;
+    if (!m_downloader.DownloadURL(record[BusinessRecord::DetailsLink] + Callback, details, true)) {
+        working = saved;
+        if (!m_state.ShouldStop)
+            return WalkStep::Next;
+        // Cut by the stop, not failed: the continued task asks again.
+        met.remove(record.placeId);
+        return WalkStep::EndWalk;
+    }
+    if (readDetails(details, record))
+        listRecord(record);
+    working = saved;
+    return WalkStep::Next;
+}
+
+bool PlacesSearch::readDetails(const QString& reply, BusinessRecord& record) {
+    // A block runs when the whole reply holds its key; its cuts go on from where the previous
+    // cut stopped.
+    const auto has = [&reply](const char* key) {
+        return reply.contains(QLatin1String(key), Qt::CaseSensitive);
+    };
+    WorkingText working(reply);
+    using F = BusinessRecord;
+
+    if (has("\"name\":"))
+        record[F::BusinessName] = cut("\"name\":\"", "\"", working);
+    if (has("\"view\":"))
+        record[F::MapLink] = cut("\"view\":\"", "\"", working);
+    if (has("\"location\":")) {
+        cut("\"location\"", "\"position\"", working);
+        record[F::Latitude] = CleanText(cut("[", ",", working));
+        record[F::Longitude] = CleanText(cut(",", "]", working));
+    }
+    if (has("\"address\":")) {
+        cut("\"address\"", "{", working);
+        const QString text = cut("\"text\":\"", "\"", working);
+        const QString house = cut("\"house\":\"", "\"", working);
+        const QString street = cut("\"street\":\"", "\"", working);
+        const QString postalCode = cut("\"postalCode\":\"", "\"", working);
+        const QString city = cut("\"city\":\"", "\"", working);
+        const QString state = cut("\"state\":\"", "\"", working);
+        const QString country = cut("\"country\":\"", "\"", working);
+        record[F::FullAddress] = CleanText(text).replace(QStringLiteral("<br/>"),
+                                                         QStringLiteral(", "), Qt::CaseSensitive);
+        record[F::Address] = CleanText(house) + QLatin1Char(' ') + CleanText(street);
+        record[F::ZipCode] = CleanText(postalCode);
+        record[F::City] = CleanText(city);
+        record[F::State] = CleanText(state);
+        record[F::Country] = CleanText(country);
+    }
+    if (!has("\"contacts\":"))
+        return false;
+    cut("\"contacts\":", "{", working);
+    if (has("\"phone\":")) {
+        cut("\"phone\":", "[", working);
+        record[F::Phone] = CleanText(cut("\"value\":\"", "\"", working));
+    }
+    if (has("\"fax\":")) {
+        cut("\"fax\":", "[", working);
+        cut("\"value\":\"", "\"", working); // read past, not kept
+    }
+    if (has("\"email\":")) {
+        cut("\"email\":", "[", working);
+        record[F::Email] = CleanText(cut("\"value\":\"", "\"", working));
+    }
+    if (has("\"website\":")) {
+        cut("\"website\":", "[", working);
+        record[F::Website] = CleanText(cut("\"value\":\"", "\"", working));
+    }
+    if (record[F::Email].isEmpty() && !record[F::Website].isEmpty() &&
+        m_settings.ExtractEmailsEnabled)
+        record[F::Email] = m_harvester.GetEmailsFromWebsite(record[F::Website]);
+    if (has("\"categories\":")) {
+        cut("\"categories\":", "\"title\":\"", working);
+        record[F::RealCategory] = cut("\"title\":\"", "\"", working);
+    }
+    return true;
+}
+
+void PlacesSearch::listRecord(const BusinessRecord& record) {
+    ResultsModel& results = m_lists.results;
+    if (!record[BusinessRecord::BusinessName].isEmpty())
+        results.append(record);
+    m_view.setStatusText(RunView::CountPanel,
+                         QString::number(results.count()) + QStringLiteral(" items listed"));
+    ProcessMessages();
+    // Posted also without a name, when no row was listed.
+    if (m_settings.SubmitResultsEnabled)
+        m_poster.SubmitResults(record);
+}
+
+} // namespace ferrovane

@@ -1,0 +1,285 @@
+#include "app/TfrmMain.h"
+#include "fakes/FakePlacesServices.h"
+#include "fakes/PlacesReplies.h"
+#include "fakes/SampleWorlds.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::fakes;
+using namespace ferrovane::test;
+
+namespace {
+
+FakeLocation location(const QString& text, const QString& lat, const QString& lng,
+                      const QString& city, const QString& zip) {
+    FakeLocation l;
+    l.searchText = text;
+    l.latitude = lat;
+    l.longitude = lng;
+    l.topLatitude = QString::number(lat.toDouble() + 0.1, 'f', 5);
+    l.leftLongitude = QString::number(lng.toDouble() - 0.1, 'f', 5);
+    l.bottomLatitude = QString::number(lat.toDouble() - 0.1, 'f', 5);
+    l.rightLongitude = QString::number(lng.toDouble() + 0.1, 'f', 5);
+    l.address.city = city;
+    l.address.county = "Sangamon";
+    l.address.stateCode = "IL";
+    l.address.state = "Illinois";
+    l.address.postalCode = zip;
+    return l;
+}
+
+FakePlace business(const QString& id, const QString& name, const QString& house,
+                   const QString& street, const QString& city, const QString& zip) {
+    FakePlace p;
+    p.id = id;
+    p.name = name;
+    p.latitude = "41.88" + id.right(3);
+    p.longitude = "-87.63" + id.right(3);
+    p.distance = 150;
+    p.categories = {{"bakery-store", "Bakery"}, {"shop", "Shop"}};
+    FakeAddress a;
+    a.house = house;
+    a.street = street;
+    a.postalCode = zip;
+    a.district = "Loop";
+    a.city = city;
+    a.county = "Cook";
+    a.stateCode = "IL";
+    a.state = "Illinois";
+    p.address = a;
+    p.phones = {"+1 312-555-0" + id.right(3)};
+    return p;
+}
+
+QStringList values(const BusinessRecord& record) {
+    return QStringList(record.values.begin(), record.values.end());
+}
+
+QStringList formValues(const FakeForm& form) {
+    QStringList list;
+    for (const auto& pair : form)
+        list << pair.second;
+    return list;
+}
+
+// Two categories and two places to look in, with businesses that show what a run must do.
+struct Town {
+    PlacesWorld world;
+    FakePlacesServices services{world};
+    QString umlautSite;
+
+    bool start() {
+        if (!services.start())
+            return false;
+        services.applyEnvironment();
+        world.pageSize = 2;
+        world.addLocation(location("Chicago, IL", "41.88425", "-87.63245", "Chicago", "60602"));
+        world.addLocation(
+            location("Springfield, IL", "39.80172", "-89.64371", "Springfield", "62701"));
+
+        services.addWebsite("lakeside", {{"", "<p>lakeside@bakery.example</p>"}});
+        umlautSite = services.addWebsite(
+            "umlaut",
+            {{"", "<html><body><p>Write to info@umlaut.example</p>"
+                  "<a href=\"/contact.html\">Kontakt / Contact</a>"
+                  "<a href='{site}/about-us.html'>Who we are</a>"
+                  "<a href=\"/menu.html\">Menu</a></body></html>"},
+             {"about-us.html", "<p>Owners: INFO@umlaut.example</p>"},
+             {"contact.html", "<p>Orders: orders@umlaut.example, INFO@umlaut.example</p>"}});
+
+        FakePlace lakeside =
+            business("840dp3wh-101", "Lakeside Bakery", "120", "N Example Ave", "Chicago", "60602");
+        lakeside.emails = {"hello@lakeside.example"};
+        lakeside.websites = {services.websiteUrl("lakeside")};
+        FakePlace umlaut = business("840dp3wh-102",
+                                    QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons 100% = +fresh"),
+                                    "12", "Lake & Main St", "Chicago", "60601");
+        umlaut.websites = {umlautSite};
+        umlaut.faxes = {"+1 312-555-0999"};
+        FakePlace corner = business("840dp3wh-103", "Corner Cake & Flower Shop", "", "W Madison St",
+                                    "Chicago", "60606");
+        world.addPlace("Chicago, IL", "Bakery", lakeside);
+        world.addPlace("Chicago, IL", "Bakery", umlaut);
+        world.addPlace("Chicago, IL", "Bakery", corner);
+
+        FakePlace prairie =
+            business("840dp3wh-201", "Prairie Bread Co.", "5", "S 6th St", "Springfield", "62701");
+        world.addPlace("Springfield, IL", "Bakery", prairie);
+
+        FakePlace petal =
+            business("840dp3wh-104", "Petal and Stem", "300", "S Example Dr", "Chicago", "60604");
+        petal.categories = {{"florist", "Florist"}};
+        petal.emails = {"shop@petal.example"};
+        FakePlace nameless = business("840dp3wh-105", "", "1", "Nowhere St", "Chicago", "60604");
+        world.addPlace("Chicago, IL", "Florist", corner); // met already under Bakery
+        world.addPlace("Chicago, IL", "Florist", petal);
+        world.addPlace("Chicago, IL", "Florist", nameless);
+
+        FakePlace silent =
+            business("840dp3wh-202", "Quiet Blooms", "9", "E Example Ave", "Springfield", "62701");
+        silent.hasContacts = false;
+        world.addPlace("Springfield, IL", "Florist", silent);
+        return true;
+    }
+
+    void prepare(TfrmMain& w) {
+        Settings& s = w.settings();
+        s.RandomDelay = "0";
+        s.ExtractEmailsEnabled = true;
+        s.SubmitResultsEnabled = true;
+        s.ImportScriptURL = services.importScriptUrl();
+        w.lists().categories.append("Bakery", true);
+        w.lists().categories.append("Hardware", false);
+        w.lists().categories.append("Florist", true);
+        w.lists().locations.append("Chicago, IL", true);
+        w.lists().locations.append("Springfield, IL", true);
+    }
+
+    QString details(const QString& id) const {
+        return DetailsHref(services.placesHost(), id, world.appId, world.appCode);
+    }
+};
+
+const QStringList ListedNames = {
+    "Lakeside Bakery", QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons 100% = +fresh"),
+    "Corner Cake & Flower Shop", "Prairie Bread Co.", "Petal and Stem"};
+
+QStringList names(TfrmMain& w) {
+    QStringList list;
+    for (int r = 0; r < w.lists().results.count(); ++r)
+        list << w.lists().results.record(r)[BusinessRecord::BusinessName];
+    return list;
+}
+
+} // namespace
+
+class PlacesRunTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aRunListsEveryNewPlaceWithContactsAndPostsIt() {
+        Town town;
+        QVERIFY(town.start());
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        town.prepare(w);
+        w.show();
+        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+
+        QCOMPARE(w.lists().tasks.count(), 0);
+        QCOMPARE(names(w), ListedNames);
+        QCOMPARE(w.findChild<QLabel*>("StatusPanel2")->text(), QString("5 items listed"));
+        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(),
+                 QString("Process completed sucessfully!"));
+
+        const BusinessRecord& umlaut = w.lists().results.record(1);
+        QCOMPARE(
+            values(umlaut),
+            (QStringList{"Bakery", "Bakery", "Chicago, IL",
+                         QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons 100% = +fresh"),
+                         "12 Lake & Main St, Chicago, IL 60601, USA", "12 Lake & Main St",
+                         "Chicago", "Illinois", "60601", "United States", "+1 312-555-0102",
+                         "info@umlaut.example;orders@umlaut.example", town.umlautSite, "41.88102",
+                         "-87.63102", ShareLink("840dp3wh-102"), town.details("840dp3wh-102")}));
+        QCOMPARE(umlaut.placeId, QString("840dp3wh-102"));
+        QCOMPARE(w.lists().results.record(2)[BusinessRecord::Address], QString(" W Madison St"));
+        QCOMPARE(w.lists().results.record(2)[BusinessRecord::Category], QString("Bakery"));
+        QCOMPARE(w.lists().results.record(4)[BusinessRecord::Category], QString("Florist"));
+
+        // Met places are not asked again; a place with an e-mail is not harvested.
+        for (const QString id : {"840dp3wh-101", "840dp3wh-102", "840dp3wh-103", "840dp3wh-104",
+                                 "840dp3wh-105", "840dp3wh-201", "840dp3wh-202"})
+            QCOMPARE(town.services.detailsRequests(id), 1);
+        QCOMPARE(town.services.websiteRequests(),
+                 (QStringList{"/umlaut", "/umlaut/contact.html", "/umlaut/about-us.html"}));
+        QCOMPARE(w.lists().results.record(0)[BusinessRecord::Email],
+                 QString("hello@lakeside.example"));
+        // The result page names the search centre as a place: met once, yields nothing.
+        QCOMPARE(town.services.locationDetailsRequests(), 1);
+
+        // Every listed record reaches the script as its exact text; so does the nameless one.
+        const QList<FakeForm> forms = town.services.importedForms();
+        QCOMPARE(forms.size(), 6);
+        for (int r = 0; r < w.lists().results.count(); ++r)
+            QCOMPARE(formValues(forms.at(r)), values(w.lists().results.record(r)));
+        QCOMPARE(forms.at(5).at(3).second, QString());
+        QCOMPARE(forms.at(5).at(16).second, town.details("840dp3wh-105"));
+    }
+
+    void stopKeepsTheTaskFirstAndContinuingListsTheRest() {
+        Town town;
+        QVERIFY(town.start());
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        town.prepare(w);
+        w.show();
+        // Stop while the second result page of the first task loads.
+        bool stopped = false;
+        connect(
+            &town.services.places(), &FakeHttpServer::requestReceived, this,
+            [&](int index) {
+                const FakeRequest& request = town.services.places().exchanges().at(index).request;
+                if (!stopped && request.path().startsWith("/places/v1/browse;context=")) {
+                    stopped = true;
+                    w.btnStop->click();
+                }
+            },
+            Qt::QueuedConnection);
+        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QVERIFY(stopped);
+        QCOMPARE(w.lists().tasks.count(), 4);
+        QCOMPARE(w.lists().tasks.task(0).category, QString("Bakery"));
+        QCOMPARE(w.lists().tasks.task(0).location, QString("Chicago, IL"));
+        QCOMPARE(names(w), ListedNames.mid(0, 2));
+        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), QString("Proccess stopped."));
+
+        boxes.answer({true}); // continue the pending tasks
+        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QCOMPARE(w.lists().tasks.count(), 0);
+        QCOMPARE(names(w), ListedNames);
+        for (const QString id : {"840dp3wh-101", "840dp3wh-102", "840dp3wh-103"})
+            QCOMPARE(town.services.detailsRequests(id), 1);
+    }
+
+    // The demo's world (scripts/demo) runs through as its description says.
+    void theDemoWorldRunsThrough() {
+        PlacesWorld world;
+        FakePlacesServices services(world);
+        QVERIFY(services.start());
+        services.applyEnvironment();
+        const SampleSearch search = FillDemoWorld(world, services);
+        ScriptedMessageBoxes boxes;
+        TfrmMain w({}, boxes);
+        w.settings().RandomDelay = "";
+        w.settings().ExtractEmailsEnabled = true;
+        w.settings().SubmitResultsEnabled = true;
+        w.settings().ImportScriptURL = services.importScriptUrl();
+        for (const QString& category : search.categories)
+            w.lists().categories.append(category, true);
+        for (const QString& location : search.locations)
+            w.lists().locations.append(location, true);
+        w.show();
+        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QCOMPARE(names(w),
+                 (QStringList{"Lakeside Bakery", QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons"),
+                              "Corner Cake & Flower Shop", "100% Rye = Good Bread",
+                              "Prairie Bread Co.", "Capitol Kolache Kitchen", "Petal and Stem"}));
+        QCOMPARE(w.lists().results.record(0)[BusinessRecord::Email],
+                 QString("orders@lakeside-bakery.example;hello@lakeside-bakery.example;"
+                         "jobs@lakeside-bakery.example"));
+        QCOMPARE(w.lists().results.record(1)[BusinessRecord::Email],
+                 QString("info@cafe-umlaut.example"));
+        QCOMPARE(w.lists().results.record(4)[BusinessRecord::Email], QString());
+        QCOMPARE(w.lists().results.record(6)[BusinessRecord::Email],
+                 QString("care@petal-and-stem.example;weddings@petal-and-stem.example"));
+        QCOMPARE(services.importedForms().size(), 8);
+    }
+};
+
+FERROVANE_TEST(PlacesRunTest)
+#include "PlacesRunTest.moc"

@@ -1,0 +1,384 @@
+#include "engine/PlacesSearch.h"
+
+#include "PlacesPages.h"
+#include "ScriptedDownloader.h"
+#include "common/MainLists.h"
+#include "common/RunState.h"
+#include "common/RunView.h"
+#include "common/Settings.h"
+#include "engine/EmailHarvester.h"
+#include "engine/ImportScriptPoster.h"
+#include "fakes/FakeHttpServer.h"
+#include "fakes/FakePlacesServices.h"
+#include "fakes/PlacesReplies.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+using namespace ferrovane;
+using namespace ferrovane::fakes;
+using namespace ferrovane::test;
+using namespace ferrovane::test::places;
+
+namespace {
+
+// The window's parts that a search works with, around a scripted download routine.
+struct Search {
+    Settings settings;
+    RunState state;
+    MainLists lists;
+    RunView view;
+    ScriptedDownloader downloader;
+    EmailHarvester harvester{downloader, settings, state,
+                             HarvestConfig{"http://www.skip.example/", "yourname@example.com"}};
+    ImportScriptPoster poster{settings, 0};
+    PlacesSearch search{
+        downloader, settings,  state,  lists,
+        view,       harvester, poster, PlacesEndpoints{KeyUrl, "geo.test", "places.test"}};
+
+    Search() {
+        downloader.state = &state;
+        harvester.FillKeywords();
+        downloader.pages[KeyUrl] = "AID,ACODE\r\n";
+        downloader.pages[geocodeUrl("Chicago%2C%20IL")] = Geocoded;
+        state.CurrentCateg = "Pet Shop";
+        state.CurrentLoc = "Chicago, IL";
+    }
+
+    // One result page for the task, the details of every place on it.
+    void onePage(const QList<FakePlace>& places) {
+        QStringList items;
+        for (const FakePlace& place : places) {
+            items << item(place.id);
+            downloader.pages[detailsHref(place.id) + "&callback=xyz"] = details(place);
+        }
+        downloader.pages[browseUrl("Pet%20Shop")] = page(items);
+    }
+
+    void run() { search.ParsePair(); }
+
+    QStringList names() const {
+        QStringList list;
+        for (int r = 0; r < lists.results.count(); ++r)
+            list << lists.results.record(r)[BusinessRecord::BusinessName];
+        return list;
+    }
+};
+
+} // namespace
+
+class PlacesSearchTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extractLatLongReadsEachBlockAfterTheOnesBefore_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("expected"); // the six values; "old" = not written
+
+        QTest::newRow("pretty, in order")
+            << Geocoded << QStringList{"41.88425",  "-87.63245", "42.02304",
+                                       "-87.94011", "41.64454",  "-87.52414"};
+        QTest::newRow("compact, CR LF and blanks")
+            << "{\"DisplayPosition\":{\"Latitude\":\r\n 1.5 ,\"Longitude\":-2.5\r\n},"
+               "\"TopLeft\":{\"Latitude\":3,\"Longitude\":4},"
+               "\"BottomRight\":{\"Latitude\":5,\"Longitude\":6}}"
+            << QStringList{"1.5", "-2.5", "3", "4", "5", "6"};
+        QTest::newRow("bottom-right before top-left")
+            << "{\"DisplayPosition\":{\"Latitude\":1,\"Longitude\":2},"
+               "\"BottomRight\":{\"Latitude\":5,\"Longitude\":6},"
+               "\"TopLeft\":{\"Latitude\":3,\"Longitude\":4}}"
+            << QStringList{"1", "2", "3", "4", "old", "old"};
+        QTest::newRow("display position last")
+            << "{\"TopLeft\":{\"Latitude\":3,\"Longitude\":4},"
+               "\"BottomRight\":{\"Latitude\":5,\"Longitude\":6},"
+               "\"DisplayPosition\":{\"Latitude\":1,\"Longitude\":2}}"
+            << QStringList{"1", "2", "old", "old", "old", "old"};
+        QTest::newRow("no match") << QString(GeocoderNoMatchReply())
+                                  << QStringList{"old", "old", "old", "old", "old", "old"};
+        QTest::newRow("key in other case is not a block")
+            << "{\"displayposition\":{\"Latitude\":1,\"Longitude\":2}}"
+            << QStringList{"old", "old", "old", "old", "old", "old"};
+    }
+    void extractLatLongReadsEachBlockAfterTheOnesBefore() {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, expected);
+        GeocodePositions p{"old", "old", "old", "old", "old", "old"};
+        PlacesSearch::ExtractLatLong(reply, p);
+        QCOMPARE((QStringList{p.Latitude1, p.Longitude1, p.Latitude2, p.Longitude2, p.Latitude3,
+                              p.Longitude3}),
+                 expected);
+    }
+
+    void theKeyServiceGivesTheCredentials_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("geocode");
+
+        QTest::newRow("id and code") << true << "AID,ACODE" << geocodeUrl("Chicago%2C%20IL");
+        QTest::newRow("cleaned, more pieces ignored")
+            << true << " AID ,\"ACODE\"\r\n,rest" << geocodeUrl("Chicago%2C%20IL");
+        QTest::newRow("no comma: no code")
+            << true << "AID" << geocodeUrl("Chicago%2C%20IL", "AID", "");
+        QTest::newRow("key service down: the task goes on")
+            << false << "" << geocodeUrl("Chicago%2C%20IL", "", "");
+    }
+    void theKeyServiceGivesTheCredentials() {
+        QFETCH(bool, answers);
+        QFETCH(QString, reply);
+        QFETCH(QString, geocode);
+        Search s;
+        if (answers)
+            s.downloader.pages[KeyUrl] = reply;
+        else
+            s.downloader.pages.remove(KeyUrl);
+        s.run();
+        QCOMPARE(s.downloader.requested.mid(0, 2), (QStringList{KeyUrl, geocode}));
+    }
+
+    void aTaskEndsAtTheGeocoderWhenTheLocationIsNotFound_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("request fails") << false << "";
+        QTest::newRow("no match") << true << QString(GeocoderNoMatchReply());
+        QTest::newRow("bottom-right without longitude")
+            << true
+            << "{\"DisplayPosition\":{\"Latitude\":1,\"Longitude\":2},"
+               "\"TopLeft\":{\"Latitude\":3,\"Longitude\":4},"
+               "\"BottomRight\":{\"Latitude\":5}";
+    }
+    void aTaskEndsAtTheGeocoderWhenTheLocationIsNotFound() {
+        QFETCH(bool, answers);
+        QFETCH(QString, reply);
+        Search s;
+        const QString geocode = geocodeUrl("Chicago%2C%20IL");
+        if (answers)
+            s.downloader.pages[geocode] = reply;
+        else
+            s.downloader.pages.remove(geocode);
+        s.run();
+        QCOMPARE(s.downloader.requested, (QStringList{KeyUrl, geocode}));
+    }
+
+    void pagesAreReadFromTheNextLinkOn() {
+        Search s;
+        s.settings.SearchRadius = "2500 ";
+        const QString first = "https://places.test/places/v1/browse?app_id=AID&app_code=ACODE&"
+                              "in=41.88425,-87.63245;r=2500 &q=Pet%20Shop&callback=xyz";
+        const QString next = "https://places.test/places/v1/browse;context=b2Zmc2V0PTI?app_id=AID";
+        // A place before the link is passed over; the ones after it are read.
+        s.downloader.pages[first] = "xyz({\"results\":{\"items\":[" + item("before") +
+                                    "],\"next\":\"" + next + "\"},\"more\":[" + item("after") +
+                                    "]})";
+        s.downloader.pages[next + "&callback=xyz"] = page({item("last")});
+        for (const QString id : {"before", "after", "last"}) {
+            FakePlace place = sample(id);
+            place.name = id;
+            s.downloader.pages[detailsHref(id) + "&callback=xyz"] = details(place);
+        }
+        s.run();
+        QCOMPARE(s.downloader.requested,
+                 (QStringList{KeyUrl, geocodeUrl("Chicago%2C%20IL"), first,
+                              detailsHref("after") + "&callback=xyz", next + "&callback=xyz",
+                              detailsHref("last") + "&callback=xyz"}));
+        QCOMPARE(s.names(), (QStringList{"after", "last"}));
+    }
+
+    void aFailedPageEndsTheTaskAndKeepsWhatWasListed() {
+        Search s;
+        const QString next = "https://places.test/places/v1/browse;context=cDI?app_id=AID";
+        s.onePage({sample("p1")});
+        s.downloader.pages[browseUrl("Pet%20Shop")] = page({item("p1")}, next);
+        s.run();
+        QCOMPARE(s.downloader.requested.last(), next + "&callback=xyz");
+        QCOMPARE(s.names(), QStringList{"Northside Pet Supply"});
+    }
+
+    void aPlaceWithContactsBecomesARecord() {
+        Search s;
+        s.onePage({sample("840dp3wh-a1")});
+        s.view.setStatusText(RunView::CountPanel, "0 items listed");
+        s.run();
+        QCOMPARE(s.lists.results.count(), 1);
+        const BusinessRecord& r = s.lists.results.record(0);
+        QCOMPARE(QStringList(r.values.begin(), r.values.end()),
+                 (QStringList{"Pet Shop", "Pet Shop", "Chicago, IL", "Northside Pet Supply",
+                              "120 N Example Ave, Chicago, IL 60602, USA", "120 N Example Ave",
+                              "Chicago", "Illinois", "60602", "United States", "+1 312-555-0142",
+                              "hello@northside.example", "http://www.northside.example", "41.88521",
+                              "-87.62881",
+                              "https://share.places.example/p/s-Yz1wbGFjZXM7aWQ9ODQwZHAzd2gtYTE",
+                              detailsHref("840dp3wh-a1")}));
+        QVERIFY(r.hasPlaceId);
+        QCOMPARE(r.placeId, QString("840dp3wh-a1"));
+        QCOMPARE(s.view.statusText(RunView::CountPanel), QString("1 items listed"));
+        QVERIFY(s.lists.DupList.contains("840DP3WH-A1"));
+    }
+
+    void detailsAreReadBlockByBlock_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("expected"); // Field=value checks on the listed record
+
+        const QString contacts =
+            "\"contacts\":{\"phone\":[{\"label\":\"Phone\",\"value\":\"+1 "
+            "555-0101\"}],\"fax\":[{\"label\":\"Fax\",\"value\":\"555-0102\"}],"
+            "\"email\":[{\"label\":\"Email\",\"value\":\"a@shop.example\"}],\"website\":[{"
+            "\"label\":\"Website\",\"value\":\"http://shop.example\"}]},";
+        QTest::newRow("contacts in order")
+            << detailsWith("Shop", contacts)
+            << QStringList{"Phone=+1 555-0101", "Email=a@shop.example",
+                           "Website=http://shop.example", "RealCategory=Shop"};
+        // The e-mail key stands before the fax: its cut finds nothing and its value cut takes
+        // the next value, the website's; the website block then finds no value left.
+        QTest::newRow("email before fax")
+            << detailsWith("Shop", "\"contacts\":{\"phone\":[{\"value\":\"+1 "
+                                   "555-0101\"}],\"email\":[{\"value\":\"a@shop.example\"}],"
+                                   "\"fax\":[{\"value\":\"555-0102\"}],\"website\":[{\"value\":"
+                                   "\"http://shop.example\"}]},")
+            << QStringList{"Phone=+1 555-0101", "Email=http://shop.example",
+                           "Website=", "RealCategory=Shop"};
+        QTest::newRow("only a phone")
+            << detailsWith("Shop", "\"contacts\":{\"phone\":[{\"value\":\"555-0101\"}]},")
+            << QStringList{"Phone=555-0101", "Email=", "Website="};
+        QTest::newRow("empty contact block")
+            << detailsWith("Shop", "\"contacts\":{},") << QStringList{"Phone=", "Email="};
+        QTest::newRow("street without house number")
+            << "xyz({\"name\":\"Shop\",\"location\":{\"position\":[1,2],\"address\":{\"text\":"
+               "\"Main St\",\"street\":\"Main St\",\"city\":\"X\"}},\"contacts\":{}})"
+            << QStringList{"Address= Main St", "City=X", "FullAddress=Main St"};
+        QTest::newRow("address without house and street")
+            << "xyz({\"name\":\"Shop\",\"location\":{\"position\":[1,2],\"address\":{\"text\":"
+               "\"X\",\"city\":\"X\"}},\"contacts\":{}})"
+            << QStringList{"Address= ", "FullAddress=X"};
+        QTest::newRow("no address block")
+            << "xyz({\"name\":\"Shop\",\"location\":{\"position\":[1,2]},\"contacts\":{}})"
+            << QStringList{"Address=", "City=", "Latitude=1", "Longitude=2"};
+        QTest::newRow("coordinates cleaned")
+            << "xyz({\"name\":\"Shop\",\"location\":{\"position\":[\r\n 41.5\r\n,\n-87.5 ]},"
+               "\"contacts\":{}})"
+            << QStringList{"Latitude=41.5", "Longitude=-87.5"};
+        QTest::newRow("name and category as written, others cleaned")
+            << "xyz({\"name\":\"Caf&amp;e "
+               "[1]\",\"location\":{\"position\":[1,2],\"address\":{\"text\":\"&amp; "
+               "Co<br/>X\",\"city\":\"&#39;X&#39;\"}},"
+               "\"contacts\":{\"phone\":[{\"value\":\" [555] "
+               "\"}]},\"categories\":[{\"title\":\"Caf&amp;e\"}]})"
+            << QStringList{"BusinessName=Caf&amp;e [1]", "FullAddress=& Co, X", "City='X'",
+                           "Phone=555", "RealCategory=Caf&amp;e"};
+    }
+    void detailsAreReadBlockByBlock() {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, expected);
+        Search s;
+        s.onePage({sample("p1")});
+        s.downloader.pages[detailsHref("p1") + "&callback=xyz"] = reply;
+        s.run();
+        QCOMPARE(s.lists.results.count(), 1);
+        const BusinessRecord& r = s.lists.results.record(0);
+        const QStringList captions = {
+            "Category", "RealCategory", "Location",  "BusinessName", "FullAddress", "Address",
+            "City",     "State",        "ZipCode",   "Country",      "Phone",       "Email",
+            "Website",  "Latitude",     "Longitude", "MapLink",      "DetailsLink"};
+        for (const QString& check : expected) {
+            const QString field = check.section('=', 0, 0);
+            QCOMPARE(field + "=" + r.values[size_t(captions.indexOf(field))], check);
+        }
+    }
+
+    void aNamelessPlaceIsPostedAndOneWithoutContactsIsNot() {
+        FakeHttpServer script;
+        script.route("/import.php", FakeResponse::ok("ok"));
+        QVERIFY(script.start());
+        Search s;
+        s.settings.SubmitResultsEnabled = true;
+        s.settings.ImportScriptURL = script.url("/import.php");
+        FakePlace nameless = sample("nameless");
+        nameless.name.clear();
+        FakePlace silent = sample("silent");
+        silent.hasContacts = false;
+        s.onePage({nameless, silent});
+        s.view.setStatusText(RunView::CountPanel, "before");
+        s.run();
+        QCOMPARE(s.lists.results.count(), 0);
+        QCOMPARE(s.view.statusText(RunView::CountPanel), QString("0 items listed"));
+        QCOMPARE(script.exchanges().size(), 1);
+        const FakeForm form = DecodeForm(script.exchanges().first().request.body);
+        QCOMPARE(form.at(3), (std::pair<QString, QString>("BusinessName", "")));
+        QCOMPARE(form.at(16).second, detailsHref("nameless"));
+    }
+
+    void aPlaceIsMetOnceAlsoWhenItsDetailsFailed() {
+        Search s;
+        s.onePage({sample("p1"), sample("p2")});
+        s.downloader.pages.remove(detailsHref("p2") + "&callback=xyz");
+        s.run();
+        QCOMPARE(s.lists.results.count(), 1);
+
+        // The next task meets both again, and one new place.
+        s.state.CurrentCateg = "Pet Food";
+        FakePlace p3 = sample("p3");
+        p3.name = "Third";
+        s.downloader.pages[detailsHref("p3") + "&callback=xyz"] = details(p3);
+        s.downloader.pages[browseUrl("Pet%20Food")] = page({item("P1"), item("p2"), item("p3")});
+        s.run();
+        for (const QString id : {"p1", "p2", "p3"})
+            QCOMPARE(s.downloader.count(detailsHref(id) + "&callback=xyz"), 1);
+        QCOMPARE(s.names(), (QStringList{"Northside Pet Supply", "Third"}));
+        QCOMPARE(s.lists.results.record(1)[BusinessRecord::Category], QString("Pet Food"));
+    }
+
+    void placesAStopKeptFromTheirDetailsAreNotMet() {
+        Search s;
+        s.onePage({sample("p1"), sample("p2"), sample("p3")});
+        s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
+            if (url.startsWith(detailsHref("p2"))) {
+                s.state.ShouldStop = true; // Stop pressed while these details load
+                return std::optional<QString>();
+            }
+            return std::nullopt;
+        };
+        s.run();
+        QCOMPARE(s.lists.results.count(), 1);
+        QVERIFY(!s.lists.DupList.contains("p2"));
+        QVERIFY(!s.lists.DupList.contains("p3"));
+
+        // The task continued: the places not fetched are listed, the first is not asked again.
+        s.downloader.onRequest = nullptr;
+        s.state.ShouldStop = false;
+        s.run();
+        QCOMPARE(s.lists.results.count(), 3);
+        QCOMPARE(s.downloader.count(detailsHref("p1") + "&callback=xyz"), 1);
+    }
+
+    void theWebsiteIsHarvestedOnlyWithoutAnEmail_data() {
+        QTest::addColumn<QStringList>("emails");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("visited");
+        QTest::newRow("no e-mail, on")
+            << QStringList{} << true << "a@site.example;B@site.example" << true;
+        QTest::newRow("no e-mail, off") << QStringList{} << false << "" << false;
+        QTest::newRow("e-mail given, on")
+            << QStringList{"given@shop.example"} << true << "given@shop.example" << false;
+    }
+    void theWebsiteIsHarvestedOnlyWithoutAnEmail() {
+        QFETCH(QStringList, emails);
+        QFETCH(bool, enabled);
+        QFETCH(QString, expected);
+        QFETCH(bool, visited);
+        Search s;
+        s.settings.ExtractEmailsEnabled = enabled;
+        FakePlace place = sample("p1");
+        place.emails = emails;
+        place.websites = {"http://site.example"};
+        s.onePage({place});
+        s.downloader.pages["http://site.example"] =
+            "<p>a@site.example</p><a href=\"/contact.html\">Contact</a>";
+        s.downloader.pages["http://site.example/contact.html"] = "B@site.example, b@site.example";
+        s.run();
+        QCOMPARE(s.lists.results.record(0)[BusinessRecord::Email], expected);
+        QCOMPARE(s.downloader.requested.contains("http://site.example"), visited);
+    }
+};
+
+FERROVANE_TEST(PlacesSearchTest)
+#include "PlacesSearchTest.moc"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/RunState.h"
+#include "engine/PageDownloader.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ferrovane::test {
+
+// A download routine that answers from a table of pages, so the parts that read pages can be
+// driven without any network. Like the real routine it fails at once while a stop is asked.
+class ScriptedDownloader final : public PageDownloader {
+public:
+    QHash<QString, QString> pages; // address -> page; an address not listed fails
+    // Runs before the table is looked at; a value answers the request (nullopt: it fails).
+    std::function<std::optional<std::optional<QString>>(const QString& url)> onRequest;
+    QStringList requested; // every address asked for, in order, also the failed ones
+    const RunState* state = nullptr;
+
+    bool DownloadURL(const QString& url, QString& source, bool) override {
+        if (state != nullptr && state->ShouldStop)
+            return false;
+        requested << url;
+        std::optional<QString> page;
+        if (onRequest) {
+            if (std::optional<std::optional<QString>> scripted = onRequest(url)) {
+                page = *scripted;
+            } else if (pages.contains(url)) {
+                page = pages.value(url);
+            }
+        } else if (pages.contains(url)) {
+            page = pages.value(url);
+        }
+        if (!page)
+            return false;
+        source = *page;
+        return true;
+    }
+    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override {
+        return DownloadURL(url, source, useUtf8);
+    }
+
+    int count(const QString& url) const { return int(requested.count(url)); }
+};
+
+} // namespace ferrovane::test
