@@ -133,7 +133,9 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
         return false;
     source = page.text;
     setActivity(QString());
-    m_IdHTTP1.closeConnections();
+    // The request is over, so there is nothing left to cut. The idle connection stays open for
+    // the next page of the same host: opening a fresh TCP and TLS connection for every page
+    // made a run more than ten times slower. Failures still drop it (below).
     return true;
 }
 
@@ -201,7 +203,6 @@ bool Downloader::DirectDownloadURL(const QString& url, QString& source, bool use
         if (page.ok()) {
             source = useUtf8 ? DecodeUtf8(page.body) : page.text;
             setActivity(QString());
-            m_IdHTTP1.closeConnections();
             return true;
         }
         m_IdHTTP1.closeConnections();
