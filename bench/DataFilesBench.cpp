@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "PeakMemory.h"
 
 #include "common/KeySet.h"
@@ -7,7 +8,6 @@
 #include "data/CsvExport.h"
 #include "data/ResultsFile.h"
 #include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,42 +20,20 @@ namespace {
 
 constexpr int Rows = 100000;
 
-class NoBoxes final : public MessageBoxes {
-public:
-    bool show(Kind, const QString&, bool) override { return true; }
-};
-
 class NoDialogs final : public FileDialogs {
 public:
     std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
 };
 
-// Values of the length the places search lists (about 400 bytes a row).
+// Rows as a load from a results file gives them: no place id.
 std::vector<BusinessRecord> sampleRecords() {
     std::vector<BusinessRecord> rows;
     rows.reserve(Rows);
     for (int i = 0; i < Rows; ++i) {
-        const QString n = QString::number(i);
-        BusinessRecord r;
-        r.values = {QStringLiteral("Dentist"),
-                    QStringLiteral("Dental Clinic"),
-                    QStringLiteral("Boston, MA"),
-                    QStringLiteral("Business ") + n + QStringLiteral(" Dental Care"),
-                    n + QStringLiteral(" Main Street, Boston, MA 02108, United States"),
-                    n + QStringLiteral(" Main Street"),
-                    QStringLiteral("Boston"),
-                    QStringLiteral("MA"),
-                    QStringLiteral("02108"),
-                    QStringLiteral("United States"),
-                    QStringLiteral("+1 617-555-0100"),
-                    QStringLiteral("info") + n + QStringLiteral("@example.com"),
-                    QStringLiteral("http://www.example") + n + QStringLiteral(".com"),
-                    QStringLiteral("42.35843"),
-                    QStringLiteral("-71.05977"),
-                    QStringLiteral("https://maps.example.com/?q=42.35843,-71.05977"),
-                    QStringLiteral("https://places.example.com/places/v1/places/840drt2y-") + n +
-                        QStringLiteral(";context=Zmxvdy1pZD1hYjEyMzQ1Njc4OTA")};
+        BusinessRecord r = bench::SampleRecord(i);
+        r.placeId.clear();
+        r.hasPlaceId = false;
         rows.push_back(std::move(r));
     }
     return rows;
@@ -119,7 +97,7 @@ static void BM_CsvExportAllSelected(benchmark::State& state) {
         QItemSelectionModel::Select);
     Settings settings;
     RunView view;
-    NoBoxes boxes;
+    bench::SilentBoxes boxes;
     NoDialogs dialogs;
     CsvExport csv(lists.results, lists.resultSelection, settings, view, boxes, dialogs);
     const QString path = dir.filePath(QStringLiteral("export.csv"));

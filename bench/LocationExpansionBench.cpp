@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "PeakMemory.h"
 
 #include "app/TfrmMain.h"
@@ -7,7 +8,6 @@
 #include "common/RunState.h"
 #include "common/RunView.h"
 #include "engine/LocationExpansion.h"
-#include "platform/MessageBoxes.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,11 +24,6 @@ namespace {
 
 const QString kAllUs = QStringLiteral("[US Location: All States-All Cities-All Zips]");
 constexpr int kCategories = 3;
-
-class SilentBoxes final : public MessageBoxes {
-public:
-    bool show(Kind, const QString&, bool) override { return true; }
-};
 
 } // namespace
 
@@ -70,7 +65,7 @@ static void BM_ExpandAllUsShown(benchmark::State& state) {
     int tasks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SilentBoxes boxes;
+        bench::SilentBoxes boxes;
         auto window = std::make_unique<TfrmMain>(QStringList{}, boxes);
         window->show();
         for (int c = 0; c < kCategories; ++c)

@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "common/MainLists.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
@@ -11,7 +12,6 @@
 #include "engine/TaskPreparation.h"
 #include "fakes/PlacesWorld.h"
 #include "fakes/SampleWorlds.h"
-#include "platform/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -38,11 +38,6 @@ namespace {
 constexpr int Categories = 4;
 constexpr int Locations = 5;
 constexpr int PlacesPerTask = 50;
-
-class NoBoxes final : public MessageBoxes {
-public:
-    bool show(Kind, const QString&, bool) override { return true; }
-};
 
 // The stand-ins' process, started once; it ends with the application.
 struct StandIns {
@@ -122,7 +117,7 @@ struct Engine {
     RunState state;
     MainLists lists;
     RunView view;
-    NoBoxes boxes;
+    bench::SilentBoxes boxes;
     TaskPreparation preparation{lists, state};
     Downloader downloader{settings, state, view};
     RecordingDownloader recorder{downloader};

@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "PeakMemory.h"
 
 #include "app/TfrmMain.h"
@@ -5,18 +6,10 @@
 #include "common/MessagePump.h"
 #include "common/RunState.h"
 #include "engine/TaskPreparation.h"
-#include "platform/MessageBoxes.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace ferrovane;
-
-namespace test_support {
-class SilentBoxes final : public MessageBoxes {
-public:
-    bool show(Kind, const QString&, bool) override { return true; }
-};
-} // namespace test_support
 
 // 100 checked categories times N checked free-text locations, prepared into an empty task list.
 static void BM_PrepareTasks(benchmark::State& state) {
@@ -57,7 +50,7 @@ static void BM_PrepareTasksShown(benchmark::State& state) {
     const int locations = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        test_support::SilentBoxes boxes;
+        bench::SilentBoxes boxes;
         auto window = std::make_unique<TfrmMain>(QStringList{}, boxes);
         window->show();
         for (int c = 0; c < categories; ++c)

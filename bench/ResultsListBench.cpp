@@ -1,6 +1,6 @@
+#include "BenchSupport.h"
 #include "app/TfrmMain.h"
 #include "common/MessagePump.h"
-#include "platform/MessageBoxes.h"
 
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -19,36 +19,6 @@ using namespace ferrovane;
 
 namespace {
 
-class NoBoxes final : public MessageBoxes {
-public:
-    bool show(Kind, const QString&, bool) override { return true; }
-};
-
-BusinessRecord record(int i) {
-    const QString n = QString::number(i);
-    BusinessRecord r;
-    r.values = {QStringLiteral("Dentist"),
-                QStringLiteral("Dental Clinic"),
-                QStringLiteral("Boston, MA"),
-                QStringLiteral("Business ") + n + QStringLiteral(" Dental Care"),
-                n + QStringLiteral(" Main Street, Boston, MA 02108, USA"),
-                n + QStringLiteral(" Main Street"),
-                QStringLiteral("Boston"),
-                QStringLiteral("Massachusetts"),
-                QStringLiteral("02108"),
-                QStringLiteral("United States"),
-                QStringLiteral("+1 617-555-0100"),
-                QStringLiteral("info") + n + QStringLiteral("@example.com"),
-                QStringLiteral("http://www.example") + n + QStringLiteral(".com"),
-                QStringLiteral("42.35843"),
-                QStringLiteral("-71.05977"),
-                QStringLiteral("https://share.places.example/p/s-") + n,
-                QStringLiteral("https://places.example/places/v1/places/840drt2y-") + n};
-    r.placeId = QStringLiteral("840drt2y-") + n;
-    r.hasPlaceId = true;
-    return r;
-}
-
 // The window works in a home of its own, never in the user's data folder.
 struct ThrowawayHome {
     QTemporaryDir dir;
@@ -66,7 +36,7 @@ static void BM_AppendResultsShown(benchmark::State& state) {
     const int rows = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        NoBoxes boxes;
+        bench::SilentBoxes boxes;
         auto window = std::make_unique<TfrmMain>(QStringList{}, boxes);
         window->show();
         ProcessMessages();
@@ -74,7 +44,7 @@ static void BM_AppendResultsShown(benchmark::State& state) {
         state.ResumeTiming();
 
         for (int i = 0; i < rows; ++i) {
-            results.append(record(i));
+            results.append(bench::SampleRecord(i));
             if (perRow)
                 results.publishPending();
             ProcessMessages();

@@ -52,6 +52,16 @@ FakePlacesServices::FakePlacesServices(PlacesWorld& world)
 
 FakePlacesServices::~FakePlacesServices() = default;
 
+// The places service wraps its JSON in the callback that the query names.
+FakeResponse FakePlacesServices::placesAnswer(const FakeRequest& request, int status,
+                                              const QByteArray& json) const {
+    const QString callback = queryValue(request, "callback");
+    FakeResponse response =
+        FakeResponse::ok(WithCallback(json, callback), callback.isEmpty() ? JsonType : ScriptType);
+    response.status = status;
+    return delayed(response);
+}
+
 FakeResponse FakePlacesServices::delayed(FakeResponse response) const {
     response.delayMs = m_replyDelay;
     return response;
@@ -174,12 +184,8 @@ FakeResponse FakePlacesServices::answerGeocode(const FakeRequest& request) const
 }
 
 FakeResponse FakePlacesServices::answerBrowse(const FakeRequest& request) {
-    const QString callback = queryValue(request, "callback");
     const auto answer = [&](int status, const QByteArray& json) {
-        FakeResponse response = FakeResponse::ok(WithCallback(json, callback),
-                                                 callback.isEmpty() ? JsonType : ScriptType);
-        response.status = status;
-        return delayed(response);
+        return placesAnswer(request, status, json);
     };
     if (!credentialsMatch(request))
         return answer(401, PlacesError(401, "Invalid app_id app_code combination"));
@@ -216,12 +222,8 @@ FakeResponse FakePlacesServices::answerBrowse(const FakeRequest& request) {
 }
 
 FakeResponse FakePlacesServices::answerDetails(const FakeRequest& request) {
-    const QString callback = queryValue(request, "callback");
     const auto answer = [&](int status, const QByteArray& json) {
-        FakeResponse response = FakeResponse::ok(WithCallback(json, callback),
-                                                 callback.isEmpty() ? JsonType : ScriptType);
-        response.status = status;
-        return delayed(response);
+        return placesAnswer(request, status, json);
     };
     if (!credentialsMatch(request))
         return answer(401, PlacesError(401, "Invalid app_id app_code combination"));

@@ -75,6 +75,7 @@ public:
 
 private:
     FakeResponse delayed(FakeResponse response) const;
+    FakeResponse placesAnswer(const FakeRequest& request, int status, const QByteArray& json) const;
     FakeResponse answerGeocode(const FakeRequest& request) const;
     FakeResponse answerBrowse(const FakeRequest& request);
     FakeResponse answerDetails(const FakeRequest& request);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/BusinessRecord.h"
+#include "platform/MessageBoxes.h"
+
+#include <QString>
+
+namespace ferrovane::bench {
+
+// Answers every message box with OK, so a benchmark never stops at a question.
+class SilentBoxes final : public MessageBoxes {
+public:
+    bool show(Kind, const QString&, bool) override { return true; }
+};
+
+// A record with values of the length the places search lists (about 400 bytes a row).
+inline BusinessRecord SampleRecord(int i) {
+    const QString n = QString::number(i);
+    BusinessRecord r;
+    r.values = {QStringLiteral("Dentist"),
+                QStringLiteral("Dental Clinic"),
+                QStringLiteral("Boston, MA"),
+                QStringLiteral("Business ") + n + QStringLiteral(" Dental Care"),
+                n + QStringLiteral(" Main Street, Boston, MA 02108, United States"),
+                n + QStringLiteral(" Main Street"),
+                QStringLiteral("Boston"),
+                QStringLiteral("MA"),
+                QStringLiteral("02108"),
+                QStringLiteral("United States"),
+                QStringLiteral("+1 617-555-0100"),
+                QStringLiteral("info") + n + QStringLiteral("@example.com"),
+                QStringLiteral("http://www.example") + n + QStringLiteral(".com"),
+                QStringLiteral("42.35843"),
+                QStringLiteral("-71.05977"),
+                QStringLiteral("https://maps.example.com/?q=42.35843,-71.05977"),
+                QStringLiteral("https://places.example.com/places/v1/places/840drt2y-") + n +
+                    QStringLiteral(";context=Zmxvdy1pZD1hYjEyMzQ1Njc4OTA")};
+    r.placeId = QStringLiteral("840drt2y-") + n;
+    r.hasPlaceId = true;
+    return r;
+}
+
+} // namespace ferrovane::bench
