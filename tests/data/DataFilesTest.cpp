@@ -8,6 +8,7 @@
 #include "data/CsvExport.h"
 #include "data/DataFolder.h"
 #include "platform/DataProtection.h"
+#include "support/ActivityTexts.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
@@ -41,15 +42,6 @@ struct Fixture {
 };
 
 using Save = std::function<bool(Fixture&)>;
-
-QStringList activityTexts(const QSignalSpy& spy) {
-    QStringList texts;
-    for (const QList<QVariant>& call : spy) {
-        if (call.at(0).toInt() == RunView::ActivityPanel)
-            texts.append(call.at(1).toString());
-    }
-    return texts;
-}
 
 } // namespace
 

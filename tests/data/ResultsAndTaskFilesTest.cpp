@@ -5,6 +5,7 @@
 #include "common/TaskListModel.h"
 #include "data/ResultsFile.h"
 #include "data/TaskFile.h"
+#include "support/ActivityTexts.h"
 #include "support/TestMain.h"
 
 #include <QItemSelectionModel>
@@ -16,15 +17,6 @@ using namespace ferrovane;
 using namespace ferrovane::test;
 
 namespace {
-
-QStringList activityTexts(const QSignalSpy& spy) {
-    QStringList texts;
-    for (const QList<QVariant>& call : spy) {
-        if (call.at(0).toInt() == RunView::ActivityPanel)
-            texts.append(call.at(1).toString());
-    }
-    return texts;
-}
 
 QStringList taskRows(const TaskListModel& tasks) {
     QStringList rows;
