@@ -21,13 +21,20 @@ ReplyWaitEnd WaitForReply(QNetworkReply& reply, const ReplyWaitLimits& limits) {
         else
             limit.stop();
     };
-    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A finished reply stays finished: a nested loop run by a dialog while we wait may keep
+    // this loop from returning long after the reply arrived, and the timer must not fire then.
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, [&] {
+        limit.stop();
+        loop.quit();
+    });
     QObject::connect(&reply, &QNetworkReply::readyRead, &loop, activity);
     QObject::connect(&reply, &QNetworkReply::downloadProgress, &loop, activity);
     QObject::connect(&reply, &QNetworkReply::uploadProgress, &loop, activity);
     QObject::connect(&reply, &QNetworkReply::metaDataChanged, &loop, activity);
     QObject::connect(&reply, &QNetworkReply::encrypted, &loop, activity);
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        if (reply.isFinished())
+            return;
         timedOut = true;
         reply.abort();
     });

@@ -250,6 +250,28 @@ private Q_SLOTS:
         QVERIFY(!client.busy());
     }
 
+    void replyThatArrivedIsNotTimedOutByANestedLoop() {
+        // A modal box opened from inside the wait keeps the waiting loop from returning long
+        // after the whole answer came; the read time-out must not turn it into a failure.
+        HttpClient client(tls());
+        client.setReadTimeout(300);
+        bool opened = false;
+        HttpWorkEvents events;
+        events.work = [&](qint64) {
+            if (opened)
+                return;
+            opened = true;
+            QEventLoop modal;
+            QTimer::singleShot(600, &modal, &QEventLoop::quit);
+            modal.exec();
+        };
+        client.setWorkEvents(events);
+        const HttpResult r = client.get(m_http.url("/page"));
+        QVERIFY(opened);
+        QVERIFY2(r.ok(), qPrintable(r.errorText));
+        QCOMPARE(r.text, QString::fromUtf8("<html>caf\xc3\xa9</html>"));
+    }
+
     void readTimeOutCountsTimeWithoutBytes_data() {
         QTest::addColumn<int>("timeout");
         QTest::addColumn<bool>("ok");
