@@ -251,25 +251,24 @@ private Q_SLOTS:
     }
 
     void replyThatArrivedIsNotTimedOutByANestedLoop() {
-        // A modal box opened from inside the wait keeps the waiting loop from returning long
-        // after the whole answer came; the read time-out must not turn it into a failure.
+        // A modal box opened during the wait keeps the waiting loop from returning long after
+        // the whole answer came; the read time-out must not turn that answer into a failure.
+        FakeResponse late = FakeResponse::ok("arrived");
+        late.delayMs = 100;
+        m_http.route("/late", late);
         HttpClient client(tls());
         client.setReadTimeout(300);
         bool opened = false;
-        HttpWorkEvents events;
-        events.work = [&](qint64) {
-            if (opened)
-                return;
+        QTimer::singleShot(20, [&] {
             opened = true;
             QEventLoop modal;
-            QTimer::singleShot(600, &modal, &QEventLoop::quit);
+            QTimer::singleShot(700, &modal, &QEventLoop::quit);
             modal.exec();
-        };
-        client.setWorkEvents(events);
-        const HttpResult r = client.get(m_http.url("/page"));
+        });
+        const HttpResult r = client.get(m_http.url("/late"));
         QVERIFY(opened);
         QVERIFY2(r.ok(), qPrintable(r.errorText));
-        QCOMPARE(r.text, QString::fromUtf8("<html>caf\xc3\xa9</html>"));
+        QCOMPARE(r.text, QString("arrived"));
     }
 
     void readTimeOutCountsTimeWithoutBytes_data() {
