@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/AppSession.h"
+#include "app/MainWindow.h"
 #include "common/BusinessRecord.h"
+#include "common/MessagePump.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 
 #include <QString>
@@ -11,6 +15,26 @@ namespace ferrovane::bench {
 class SilentBoxes final : public MessageBoxes {
 public:
     bool show(Kind, const QString&, bool) override { return true; }
+};
+
+// Cancels every file and folder dialog.
+class NoFileDialogs final : public FileDialogs {
+public:
+    std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
+    std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
+};
+
+// The main window shown over a fresh session, as a user sees it; nothing asks or waits.
+struct ShownWindow {
+    SilentBoxes boxes;
+    NoFileDialogs dialogs;
+    AppSession session{QStringList{}, Seams{boxes, dialogs}};
+    MainWindow window{session};
+
+    ShownWindow() {
+        window.show();
+        ProcessMessages();
+    }
 };
 
 // A record with values of the length the places search lists (about 400 bytes a row).

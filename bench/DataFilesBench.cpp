@@ -2,11 +2,12 @@
 #include "PeakMemory.h"
 
 #include "common/KeySet.h"
-#include "common/MainLists.h"
 #include "common/RunView.h"
+#include "common/SessionLists.h"
 #include "common/Settings.h"
 #include "data/CsvExport.h"
 #include "data/ResultsFile.h"
+#include "data/Selection.h"
 #include "platform/FileDialogs.h"
 
 #include <QFile>
@@ -19,12 +20,6 @@ using namespace ferrovane;
 namespace {
 
 constexpr int Rows = 100000;
-
-class NoDialogs final : public FileDialogs {
-public:
-    std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
-    std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
-};
 
 // Rows as a load from a results file gives them: no place id.
 std::vector<BusinessRecord> sampleRecords() {
@@ -49,12 +44,12 @@ void reportMemory(benchmark::State& state, long before) {
 
 static void BM_SaveItems(benchmark::State& state) {
     QTemporaryDir dir;
-    MainLists lists;
-    lists.results.appendMany(sampleRecords());
+    SessionLists lists;
+    lists.results.model().appendMany(sampleRecords());
     const QString path = dir.filePath(QStringLiteral("tempitems.dat"));
     const long before = bench::residentKiB();
     for (auto _ : state)
-        SaveItems(path, lists.results);
+        writeResultsFile(path, lists.results.model());
     reportMemory(state, before);
     state.counters["file_KiB"] = double(QFile(path).size()) / 1024;
 }
@@ -64,18 +59,18 @@ static void BM_LoadItems(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tempitems.dat"));
     {
-        MainLists lists;
-        lists.results.appendMany(sampleRecords());
-        SaveItems(path, lists.results);
+        SessionLists lists;
+        lists.results.model().appendMany(sampleRecords());
+        writeResultsFile(path, lists.results.model());
     }
     const long before = bench::residentKiB();
     for (auto _ : state) {
         state.PauseTiming();
-        auto lists = std::make_unique<MainLists>();
+        auto lists = std::make_unique<SessionLists>();
         RunView view;
         state.ResumeTiming();
 
-        LoadItems(path, lists->results, lists->DupList, view);
+        readResultsFile(path, lists->results, view);
 
         state.PauseTiming();
         if (lists->results.count() != Rows)
@@ -89,21 +84,19 @@ BENCHMARK(BM_LoadItems)->Unit(benchmark::kMillisecond);
 
 static void BM_CsvExportAllSelected(benchmark::State& state) {
     QTemporaryDir dir;
-    MainLists lists;
-    lists.results.appendMany(sampleRecords());
-    lists.resultSelection.select(
-        QItemSelection(lists.results.index(0, 0),
-                       lists.results.index(Rows - 1, BusinessRecord::FieldCount - 1)),
+    SessionLists lists;
+    ResultsModel& results = lists.results.model();
+    results.appendMany(sampleRecords());
+    lists.results.selection().select(
+        QItemSelection(results.index(0, 0),
+                       results.index(Rows - 1, BusinessRecord::FieldCount - 1)),
         QItemSelectionModel::Select);
     Settings settings;
-    RunView view;
-    bench::SilentBoxes boxes;
-    NoDialogs dialogs;
-    CsvExport csv(lists.results, lists.resultSelection, settings, view, boxes, dialogs);
     const QString path = dir.filePath(QStringLiteral("export.csv"));
     const long before = bench::residentKiB();
     for (auto _ : state) {
-        if (!csv.SaveRecords(path, false))
+        const std::vector<bool> rows = SelectedRows(lists.results.selection(), results.count());
+        if (!saveCsvFile(path, results, rows, settings.ExportFields, settings.Delimiter))
             state.SkipWithError("export failed");
     }
     reportMemory(state, before);

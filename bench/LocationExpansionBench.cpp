@@ -1,12 +1,11 @@
 #include "BenchSupport.h"
 #include "PeakMemory.h"
 
-#include "app/TfrmMain.h"
 #include "common/LocationDatabase.h"
-#include "common/MainLists.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
+#include "common/SessionLists.h"
 #include "engine/LocationExpansion.h"
 
 #include <benchmark/benchmark.h>
@@ -35,14 +34,14 @@ static void BM_ExpandAllUs(benchmark::State& state) {
     int tasks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto lists = std::make_unique<MainLists>();
+        auto lists = std::make_unique<SessionLists>();
         RunState run;
         RunView view;
-        LocationExpansion expansion(LocationDatabasePath(), *lists, run, view);
+        LocationExpansion expansion(LocationDatabasePath(), lists->tasks, run, view);
         state.ResumeTiming();
 
         for (int c = 0; c < categories; ++c)
-            expansion.GenerateTask(QStringLiteral("Category %1").arg(c), kAllUs);
+            expansion.expand(QStringLiteral("Category %1").arg(c), kAllUs);
 
         state.PauseTiming();
         tasks = lists->tasks.count();
@@ -65,21 +64,20 @@ static void BM_ExpandAllUsShown(benchmark::State& state) {
     int tasks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bench::SilentBoxes boxes;
-        auto window = std::make_unique<TfrmMain>(QStringList{}, boxes);
-        window->show();
+        auto shown = std::make_unique<bench::ShownWindow>();
+        AppSession& session = shown->session;
         for (int c = 0; c < kCategories; ++c)
-            window->lists().categories.append(QStringLiteral("Category %1").arg(c), true);
-        window->lists().locations.append(kAllUs, true);
+            session.lists().categories.append(QStringLiteral("Category %1").arg(c), true);
+        session.lists().locations.append(kAllUs, true);
         ProcessMessages();
         state.ResumeTiming();
 
-        window->preparation().PrepareTasks();
+        session.preparation().prepareTasks();
         ProcessMessages();
 
         state.PauseTiming();
-        tasks = window->lists().tasks.count();
-        window.reset();
+        tasks = session.lists().tasks.count();
+        shown.reset();
         state.ResumeTiming();
     }
     if (tasks < 120000)

@@ -1,10 +1,9 @@
 #include "BenchSupport.h"
 #include "PeakMemory.h"
 
-#include "app/TfrmMain.h"
-#include "common/MainLists.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
+#include "common/SessionLists.h"
 #include "engine/TaskPreparation.h"
 
 #include <benchmark/benchmark.h>
@@ -18,17 +17,17 @@ static void BM_PrepareTasks(benchmark::State& state) {
     long growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto lists = std::make_unique<MainLists>();
+        auto lists = std::make_unique<SessionLists>();
         RunState run;
         for (int c = 0; c < categories; ++c)
             lists->categories.append(QStringLiteral("Category %1").arg(c), true);
         for (int l = 0; l < locations; ++l)
             lists->locations.append(QStringLiteral("Town %1, Region").arg(l), true);
-        TaskPreparation preparation(*lists, run);
+        TaskPreparation preparation(lists->categories, lists->locations, lists->tasks, run);
         const long before = bench::residentKiB();
         state.ResumeTiming();
 
-        preparation.PrepareTasks();
+        preparation.prepareTasks();
 
         state.PauseTiming();
         growth = bench::residentKiB() - before;
@@ -50,23 +49,22 @@ static void BM_PrepareTasksShown(benchmark::State& state) {
     const int locations = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::SilentBoxes boxes;
-        auto window = std::make_unique<TfrmMain>(QStringList{}, boxes);
-        window->show();
+        auto shown = std::make_unique<bench::ShownWindow>();
+        AppSession& session = shown->session;
         for (int c = 0; c < categories; ++c)
-            window->lists().categories.append(QStringLiteral("Category %1").arg(c), true);
+            session.lists().categories.append(QStringLiteral("Category %1").arg(c), true);
         for (int l = 0; l < locations; ++l)
-            window->lists().locations.append(QStringLiteral("Town %1, Region").arg(l), true);
+            session.lists().locations.append(QStringLiteral("Town %1, Region").arg(l), true);
         ProcessMessages();
         state.ResumeTiming();
 
-        window->preparation().PrepareTasks();
+        session.preparation().prepareTasks();
         ProcessMessages();
 
         state.PauseTiming();
-        if (window->lists().tasks.count() != categories * locations)
+        if (session.lists().tasks.count() != categories * locations)
             state.SkipWithError("wrong number of tasks");
-        window.reset();
+        shown.reset();
         state.ResumeTiming();
     }
     state.counters["tasks"] = double(categories) * locations;

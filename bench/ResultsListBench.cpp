@@ -1,5 +1,5 @@
 #include "BenchSupport.h"
-#include "app/TfrmMain.h"
+#include "app/panels/ResultListPanel.h"
 #include "common/MessagePump.h"
 
 #include <QTemporaryDir>
@@ -36,11 +36,9 @@ static void BM_AppendResultsShown(benchmark::State& state) {
     const int rows = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::SilentBoxes boxes;
-        auto window = std::make_unique<TfrmMain>(QStringList{}, boxes);
-        window->show();
-        ProcessMessages();
-        ResultsModel& results = window->lists().results;
+        auto shown = std::make_unique<bench::ShownWindow>();
+        AppSession& session = shown->session;
+        ResultsModel& results = session.results().model();
         state.ResumeTiming();
 
         for (int i = 0; i < rows; ++i) {
@@ -53,9 +51,9 @@ static void BM_AppendResultsShown(benchmark::State& state) {
         ProcessMessages();
 
         state.PauseTiming();
-        if (window->lvwResults->model()->rowCount() != rows)
+        if (shown->window.resultPanel().list()->model()->rowCount() != rows)
             state.SkipWithError("the view does not show every row");
-        window.reset();
+        shown.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);

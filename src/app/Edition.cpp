@@ -4,14 +4,14 @@
 
 namespace ferrovane {
 
-Edition CurrentEdition() {
+Edition currentEdition() {
     Edition edition;
-    edition.ResellerId = 0;
-    edition.ProductName = QStringLiteral("Ferrovane");
-    edition.AppVersion = QStringLiteral("4.21");
-    edition.UpdateURL = config::value(config::Setting::UpdateUrl);
-    edition.HelpURL = config::value(config::Setting::HelpUrl);
-    edition.MakeMoneyURL = config::value(config::Setting::MakeMoneyUrl);
+    edition.resellerId = 0;
+    edition.productName = QStringLiteral("Ferrovane");
+    edition.appVersion = QStringLiteral("4.21");
+    edition.updateUrl = config::value(config::Setting::UpdateUrl);
+    edition.helpUrl = config::value(config::Setting::HelpUrl);
+    edition.makeMoneyUrl = config::value(config::Setting::MakeMoneyUrl);
     edition.showHelpAndMakeMoney = true;
     return edition;
 }

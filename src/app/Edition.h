@@ -4,20 +4,21 @@
 
 namespace ferrovane {
 
-// The values of the edition this program runs as (edition 0).
+// What this build of the program is: its name, version, reseller number and the addresses it
+// points its users at.
 struct Edition {
-    int ResellerId = 0;
-    QString ProductName;
-    QString AppVersion;
-    QString UpdateURL;
-    QString HelpURL;
-    QString MakeMoneyURL;
+    int resellerId = 0;
+    QString productName;
+    QString appVersion;
+    QString updateUrl;
+    QString helpUrl;
+    QString makeMoneyUrl;
     bool showHelpAndMakeMoney = true;
 };
 
-Edition CurrentEdition();
+Edition currentEdition();
 
-// The GUID that names the single-instance guard.
+// The name of the single-instance guard.
 inline constexpr char InstanceGuid[] = "6466B0F2-BEAE-438B-BAFE-10031958750D";
 
 } // namespace ferrovane

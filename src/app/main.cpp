@@ -1,6 +1,8 @@
+#include "app/AppSession.h"
 #include "app/Edition.h"
+#include "app/MainWindow.h"
+#include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
-#include "app/TfrmMain.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -25,8 +27,11 @@ int main(int argc, char* argv[]) {
     }
 
     QtMessageBoxes boxes;
-    TfrmMain frmMain(QCoreApplication::arguments().mid(1), boxes);
-    boxes.setParentWidget(&frmMain);
-    frmMain.show();
+    QtFileDialogs fileDialogs;
+    AppSession session(QCoreApplication::arguments().mid(1), Seams{boxes, fileDialogs});
+    MainWindow window(session);
+    boxes.setParentWidget(&window);
+    fileDialogs.setParentWidget(&window);
+    window.show();
     return app.exec();
 }

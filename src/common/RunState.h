@@ -4,20 +4,15 @@
 
 namespace ferrovane {
 
-// The run flags and the fields of the task in hand, shared by the run loop and every part
-// that a run calls (they all test ShouldStop).
+// The run flags shared by the run loop and every part a run calls (they all test
+// stopRequested), and the values the data files keep for it.
 struct RunState {
-    bool ShouldStop = false;  // a stop was requested
-    bool GettingData = false; // a run is in progress
-    QString CurrentCateg;
-    QString CurrentLoc; // the place text sent to the geocoder
-    QString CurrentState;
-    QString CurrentCity;
-    QString CurrentZip;
-    int CurrentPage = -1;
-    QString SearchFlag; // the first command-line argument; "c" selects resume mode
-    QString TempTaskFileName;
-    QString TempItemsFileName;
+    bool stopRequested = false;
+    bool runInProgress = false;
+    int currentPage = -1;         // kept in the check-mark file
+    bool resumeRequested = false; // started with "c": reload the autosave and run on
+    QString tempTasksPath;
+    QString tempItemsPath;
 };
 
 } // namespace ferrovane

@@ -13,8 +13,16 @@ class RunView final : public QObject {
     Q_OBJECT
 
 public:
-    enum Panel { ActivityPanel = 0, PagePanel = 1, CountPanel = 2, ProgressLabelPanel = 3 };
-    static constexpr int PanelCount = 6;
+    // The status bar's panels, left to right; the progress bar sits inside GaugePanel.
+    enum Panel {
+        ActivityPanel,
+        PagePanel,
+        CountPanel,
+        ProgressLabelPanel,
+        GaugePanel,
+        SparePanel,
+        PanelCount
+    };
 
     explicit RunView(QObject* parent = nullptr);
 

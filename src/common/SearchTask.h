@@ -14,6 +14,10 @@ struct SearchTask {
     QString zip;
 
     bool isFreeText() const { return !location.isEmpty(); }
+    // The text the geocoder is asked for: the free text, else "city, zip".
+    QString placeText() const {
+        return isFreeText() ? location : city + QStringLiteral(", ") + zip;
+    }
     friend bool operator==(const SearchTask&, const SearchTask&) = default;
 };
 

@@ -1,66 +1,13 @@
 #include "data/CsvExport.h"
 
-#include "common/MessagePump.h"
 #include "common/ResultsModel.h"
-#include "common/RunView.h"
-#include "common/Settings.h"
-#include "common/Utilities.h"
 #include "data/ExportColumns.h"
-#include "data/Selection.h"
 #include "data/TextSink.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
-
-#include <algorithm>
 
 namespace ferrovane {
 
-CsvExport::CsvExport(const ResultsModel& results, const QItemSelectionModel& selection,
-                     const Settings& settings, RunView& view, MessageBoxes& boxes,
-                     FileDialogs& dialogs)
-    : m_results(results)
-    , m_selection(selection)
-    , m_settings(settings)
-    , m_view(view)
-    , m_boxes(boxes)
-    , m_dialogs(dialogs) {}
-
-void CsvExport::btnExportAllClick() {
-    if (m_results.count() == 0) {
-        m_boxes.information(QStringLiteral("You don't have any data to save."));
-        return;
-    }
-    const std::vector<bool> selected = SelectedRows(m_selection, m_results.count());
-    if (std::find(selected.begin(), selected.end(), true) == selected.end()) {
-        m_boxes.information(QStringLiteral("Select items to export."));
-        return;
-    }
-    // A setting that names no column at all would give a file without columns.
-    if (TrimControls(m_settings.ExportFields).isEmpty() ||
-        ChosenColumns(m_settings.ExportFields, ResultsModel::captions()).isEmpty()) {
-        m_boxes.information(
-            QStringLiteral("Please select at least one column to export in Settings."));
-        return;
-    }
-    FileDialogs::SaveFileRequest request;
-    request.title = QStringLiteral("Enter output file");
-    request.filter = QStringLiteral("CSV files (*.csv)|*.csv");
-    request.defaultExtension = QStringLiteral(".csv");
-    request.startFolder = GetMyDocumentsFolder();
-    const std::optional<QString> fileName = m_dialogs.saveFile(request);
-    if (!fileName)
-        return;
-    m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data..."));
-    ProcessMessages();
-    if (SaveRecords(*fileName, false)) {
-        m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
-        ProcessMessages();
-    }
-}
-
-void CsvExport::WriteCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
-                         const QString& exportFields, const QString& delimiter) {
+void writeCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
+              const QString& exportFields, const QString& delimiter) {
     const QStringList& captions = ResultsModel::captions();
     const QList<int> columns = ChosenColumns(exportFields, captions);
     const QLatin1StringView quote("\"");
@@ -85,17 +32,12 @@ void CsvExport::WriteCsv(TextSink& sink, const ResultsModel& results, const std:
     }
 }
 
-bool CsvExport::SaveRecords(const QString& AFileName, bool All) {
-    try {
-        const std::vector<bool> rows = All ? std::vector<bool>(size_t(m_results.count()), true)
-                                           : SelectedRows(m_selection, m_results.count());
-        return !ReplaceFileWith(AFileName, [&](TextSink& sink) {
-                    WriteCsv(sink, m_results, rows, m_settings.ExportFields, m_settings.Delimiter);
-                }).has_value();
-    } catch (...) {
-        // The export reports a failure only by not showing "Data saved!".
-        return false;
-    }
+bool saveCsvFile(const QString& path, const ResultsModel& results, const std::vector<bool>& rows,
+                 const QString& exportFields, const QString& delimiter) {
+    return ReplaceFileWith(
+               path,
+               [&](TextSink& sink) { writeCsv(sink, results, rows, exportFields, delimiter); })
+        .ok();
 }
 
 } // namespace ferrovane

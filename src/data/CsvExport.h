@@ -4,39 +4,18 @@
 
 #include <vector>
 
-class QItemSelectionModel;
-
 namespace ferrovane {
 
-class FileDialogs;
-class MessageBoxes;
 class ResultsModel;
-class RunView;
 class TextSink;
-struct Settings;
 
-// "Export Data": the chosen columns of the highlighted result rows to one delimited text file,
-// UTF-8 with a byte-order mark, every line ended by CR LF.
-class CsvExport final {
-public:
-    CsvExport(const ResultsModel& results, const QItemSelectionModel& selection,
-              const Settings& settings, RunView& view, MessageBoxes& boxes, FileDialogs& dialogs);
+// The delimited-text export: UTF-8 with a byte-order mark, a header line of the chosen
+// captions, then one line per chosen row, every value in double quotes.
+void writeCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
+              const QString& exportFields, const QString& delimiter);
 
-    void btnExportAllClick();
-    // Writes the highlighted rows, or every row when All; true when the file was written.
-    bool SaveRecords(const QString& AFileName, bool All);
-
-    // The file for the given rows (true = exported): byte-order mark, header, rows.
-    static void WriteCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
-                         const QString& exportFields, const QString& delimiter);
-
-private:
-    const ResultsModel& m_results;
-    const QItemSelectionModel& m_selection;
-    const Settings& m_settings;
-    RunView& m_view;
-    MessageBoxes& m_boxes;
-    FileDialogs& m_dialogs;
-};
+// Writes the export to the file, replacing it; false when it could not be written.
+bool saveCsvFile(const QString& path, const ResultsModel& results, const std::vector<bool>& rows,
+                 const QString& exportFields, const QString& delimiter);
 
 } // namespace ferrovane

@@ -1,10 +1,10 @@
 #include "data/DataFiles.h"
 
 #include "common/AppError.h"
-#include "common/MainLists.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
+#include "common/SessionLists.h"
 #include "common/Settings.h"
 #include "data/DataFolder.h"
 #include "data/ExportColumns.h"
@@ -22,7 +22,7 @@
 
 namespace ferrovane {
 
-DataFiles::DataFiles(MainLists& lists, Settings& settings, RunState& state, RunView& view,
+DataFiles::DataFiles(SessionLists& lists, Settings& settings, RunState& state, RunView& view,
                      DataProtection& protection)
     : m_lists(lists)
     , m_settings(settings)
@@ -30,81 +30,81 @@ DataFiles::DataFiles(MainLists& lists, Settings& settings, RunState& state, RunV
     , m_view(view)
     , m_protection(protection) {}
 
-void DataFiles::prepareFolder(const QString& appDataPath, int windowsVersion) {
-    m_haveAppData = HasAppData(windowsVersion);
+void DataFiles::prepareFolder(const QString& appDataPath, int osVersion) {
+    m_hasAppData = appDataUsable(osVersion);
     m_folder = PrepareDataFolder(appDataPath);
-    m_state.TempItemsFileName = filePath(datafile::TempItems);
-    m_state.TempTaskFileName = filePath(datafile::TempTasks);
+    m_state.tempItemsPath = filePath(datafile::TempItems);
+    m_state.tempTasksPath = filePath(datafile::TempTasks);
 }
 
 QString DataFiles::filePath(const char* name) const {
     return m_folder + QDir::separator() + QLatin1String(name);
 }
 
-std::optional<QString> DataFiles::LoadLocations() {
-    return LoadList(filePath(datafile::Locations), m_lists.locations, m_locationsEncoding);
+Status DataFiles::loadLocations() {
+    return readListFile(filePath(datafile::Locations), m_lists.locations, m_locationsEncoding);
 }
 
-std::optional<QString> DataFiles::LoadCategories() {
-    return LoadList(filePath(datafile::Categories), m_lists.categories, m_categoriesEncoding);
+Status DataFiles::loadCategories() {
+    return readListFile(filePath(datafile::Categories), m_lists.categories, m_categoriesEncoding);
 }
 
-std::optional<QString> DataFiles::LoadSettings() {
-    return ferrovane::LoadSettings(filePath(datafile::Settings), m_settings, m_protection);
+Status DataFiles::loadSettings() {
+    return readSettingsFile(filePath(datafile::Settings), m_settings, m_protection);
 }
 
-std::optional<QString> DataFiles::LoadSett() {
-    return ferrovane::LoadSett(filePath(datafile::CheckMarks), m_lists.categories,
-                               m_lists.locations, m_state.CurrentPage);
+Status DataFiles::loadCheckMarks() {
+    return readCheckMarks(filePath(datafile::CheckMarks), m_lists.categories, m_lists.locations,
+                          m_state.currentPage);
 }
 
-void DataFiles::SaveCategories() {
-    SaveList(filePath(datafile::Categories), m_lists.categories, m_categoriesEncoding);
+void DataFiles::saveCategories() {
+    writeListFile(filePath(datafile::Categories), m_lists.categories, m_categoriesEncoding);
 }
 
-void DataFiles::SaveLocations() {
-    SaveList(filePath(datafile::Locations), m_lists.locations, m_locationsEncoding);
+void DataFiles::saveLocations() {
+    writeListFile(filePath(datafile::Locations), m_lists.locations, m_locationsEncoding);
 }
 
-void DataFiles::SaveSettings() {
-    ferrovane::SaveSettings(filePath(datafile::Settings), m_settings, m_protection);
+void DataFiles::saveSettings() {
+    writeSettingsFile(filePath(datafile::Settings), m_settings, m_protection);
 }
 
-void DataFiles::SaveSett() {
-    ferrovane::SaveSett(filePath(datafile::CheckMarks), m_lists.categories, m_lists.locations,
-                        m_state.CurrentPage);
+void DataFiles::saveCheckMarks() {
+    writeCheckMarks(filePath(datafile::CheckMarks), m_lists.categories, m_lists.locations,
+                    m_state.currentPage);
 }
 
-void DataFiles::SaveItems(const QString& AFileName) {
-    ferrovane::SaveItems(AFileName, m_lists.results);
+void DataFiles::saveResults(const QString& path) {
+    writeResultsFile(path, m_lists.results.model());
 }
 
-void DataFiles::LoadItems(const QString& AFileName) {
-    ferrovane::LoadItems(AFileName, m_lists.results, m_lists.DupList, m_view);
+void DataFiles::loadResults(const QString& path) {
+    readResultsFile(path, m_lists.results, m_view);
 }
 
-bool DataFiles::SaveTaks(const QString& AFileName, bool All) {
-    return ferrovane::SaveTaks(AFileName, m_lists.tasks, m_lists.taskSelection, All);
+bool DataFiles::saveTasks(const QString& path, bool all) {
+    return writeTaskFile(path, m_lists.tasks.model(), m_lists.tasks.selection(), all);
 }
 
-void DataFiles::LoadTaks(const QString& AFileName) {
-    ferrovane::LoadTaks(AFileName, m_lists.tasks, m_lists.TaskDupList, m_view);
+void DataFiles::loadTasks(const QString& path) {
+    readTaskFile(path, m_lists.tasks, m_view);
 }
 
-void DataFiles::SaveStatus() {
+void DataFiles::autosave() {
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data automatically..."));
     ProcessMessages();
-    SaveItems(m_state.TempItemsFileName);
-    SaveTaks(m_state.TempTaskFileName, true);
-    SaveSett();
-    SaveCategories();
-    SaveLocations();
+    saveResults(m_state.tempItemsPath);
+    saveTasks(m_state.tempTasksPath, true);
+    saveCheckMarks();
+    saveCategories();
+    saveLocations();
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
     ProcessMessages();
 }
 
-void DataFiles::SaveLastItem(const QString& AFileName) {
-    const ResultsModel& results = m_lists.results;
+void DataFiles::appendLastResult(const QString& path) {
+    const ResultsModel& results = m_lists.results.model();
     const QList<int> columns = ChosenColumns(m_settings.ExportFields, ResultsModel::captions());
     // Nothing to write: no row, or no column named.
     if (results.count() == 0 || columns.isEmpty())
@@ -112,11 +112,11 @@ void DataFiles::SaveLastItem(const QString& AFileName) {
     const QString comma = QStringLiteral(",");
     QStringList values;
     QByteArray bytes;
-    if (QFile::exists(AFileName)) {
-        QFile file(AFileName);
+    if (QFile::exists(path)) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(AFileName), file.errorString()));
+                               .arg(QDir::toNativeSeparators(path), file.errorString()));
         bytes = file.readAll();
     } else {
         for (int c : columns)
@@ -128,20 +128,20 @@ void DataFiles::SaveLastItem(const QString& AFileName) {
     for (int c : columns)
         values.append(last.values[size_t(c)]);
     bytes += (QuotedLine(values, comma) + QLatin1String("\r\n")).toUtf8();
-    ReplaceFileOrThrow(AFileName, bytes);
+    ReplaceFileOrThrow(path, bytes);
 }
 
-QString DataFiles::GetTempFile(const QString& Extension) const {
-    if (m_haveAppData)
+QString DataFiles::tempFileName(const QString& extension) const {
+    if (m_hasAppData)
         return m_folder + QDir::separator() +
-               QString::number(QRandomGenerator::global()->bounded(8000)) + Extension;
+               QString::number(QRandomGenerator::global()->bounded(8000)) + extension;
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/TMPXXXXXX.tmp"));
     file.setAutoRemove(false);
     if (!file.open())
         return QString();
     const QFileInfo info(file.fileName());
     return QDir::toNativeSeparators(info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                    Extension);
+                                    extension);
 }
 
 } // namespace ferrovane

@@ -1,64 +1,63 @@
 #pragma once
 
+#include "common/Status.h"
 #include "data/TextCodec.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace ferrovane {
 
 class DataProtection;
 class RunView;
-struct MainLists;
 struct RunState;
+struct SessionLists;
 struct Settings;
 
-// The data files of the per-user data folder, for the window that owns the lists: where they
-// are, the encodings the two list files were read in, and the operations that read and write
-// them. Loads report errors as values (their callers swallow them); saves raise AppError.
+// The data files of the per-user data folder for the lists the program keeps: where they are,
+// the encodings the two list files were read in, and the operations that read and write them.
+// Loads report errors as values; saves raise AppError.
 class DataFiles final {
 public:
-    DataFiles(MainLists& lists, Settings& settings, RunState& state, RunView& view,
+    DataFiles(SessionLists& lists, Settings& settings, RunState& state, RunView& view,
               DataProtection& protection);
 
     // Forms and creates the data folder and puts the autosave file names into the run state.
-    void prepareFolder(const QString& appDataPath, int windowsVersion);
-    const QString& AppDataFolder() const { return m_folder; }
-    bool HaveAppData() const { return m_haveAppData; }
+    void prepareFolder(const QString& appDataPath, int osVersion);
+    const QString& folder() const { return m_folder; }
+    bool hasAppData() const { return m_hasAppData; }
     QString filePath(const char* name) const;
 
-    std::optional<QString> LoadLocations();
-    std::optional<QString> LoadCategories();
-    std::optional<QString> LoadSettings();
-    std::optional<QString> LoadSett();
+    Status loadLocations();
+    Status loadCategories();
+    Status loadSettings();
+    Status loadCheckMarks();
 
-    void SaveCategories();
-    void SaveLocations();
-    void SaveSettings();
-    void SaveSett();
+    void saveCategories();
+    void saveLocations();
+    void saveSettings();
+    void saveCheckMarks();
 
-    void SaveItems(const QString& AFileName);
-    void LoadItems(const QString& AFileName);
-    bool SaveTaks(const QString& AFileName, bool All);
-    void LoadTaks(const QString& AFileName);
+    void saveResults(const QString& path);
+    void loadResults(const QString& path);
+    bool saveTasks(const QString& path, bool all);
+    void loadTasks(const QString& path);
 
-    // The autosave: results, every task, the check marks and both lists, in this order; a
-    // failing file ends it there and its error goes to the caller.
-    void SaveStatus();
+    // Results, every task, the check marks and both lists, in this order; a failing file ends
+    // it there and its error goes to the caller.
+    void autosave();
 
     // Appends the last result row to a delimited file (header first when the file is new).
-    void SaveLastItem(const QString& AFileName);
-    QString GetTempFile(const QString& Extension) const;
+    void appendLastResult(const QString& path);
+    QString tempFileName(const QString& extension) const;
 
 private:
-    MainLists& m_lists;
+    SessionLists& m_lists;
     Settings& m_settings;
     RunState& m_state;
     RunView& m_view;
     DataProtection& m_protection;
     QString m_folder;
-    bool m_haveAppData = false;
+    bool m_hasAppData = false;
     TextEncoding m_categoriesEncoding = TextEncoding::SystemCodePage;
     TextEncoding m_locationsEncoding = TextEncoding::SystemCodePage;
 };

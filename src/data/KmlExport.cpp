@@ -1,18 +1,10 @@
 #include "data/KmlExport.h"
 
-#include "common/MessagePump.h"
 #include "common/ResultsModel.h"
-#include "common/RunView.h"
 #include "data/SafeFile.h"
-#include "data/Selection.h"
 #include "data/TextCodec.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
 
 #include <QDir>
-
-#include <algorithm>
 
 namespace ferrovane {
 
@@ -28,22 +20,13 @@ QString escaped(const QString& value) {
 
 } // namespace
 
-KmlExport::KmlExport(const ResultsModel& results, const QItemSelectionModel& selection,
-                     RunView& view, MessageBoxes& boxes, FileDialogs& dialogs)
-    : m_results(results)
-    , m_selection(selection)
-    , m_view(view)
-    , m_boxes(boxes)
-    , m_dialogs(dialogs) {}
-
-QString KmlExport::KmlFileName(const QString& fullAddress) {
+QString kmlFileName(const QString& fullAddress) {
     QString name = fullAddress;
     name.removeIf([](QChar c) { return QStringView(u"\\/:*?\"<>|").contains(c); });
     return name + QStringLiteral(".kml");
 }
 
-QByteArray KmlExport::KmlBytes(const QString& fullAddress, const QString& longitude,
-                               const QString& latitude) {
+QByteArray kmlBytes(const QString& fullAddress, const QString& longitude, const QString& latitude) {
     const QString name = escaped(fullAddress);
     const QString lon = escaped(longitude);
     const QString lat = escaped(latitude);
@@ -74,39 +57,21 @@ QByteArray KmlExport::KmlBytes(const QString& fullAddress, const QString& longit
     return JoinLines(lines).toUtf8();
 }
 
-void KmlExport::btnExportToKMLClick() {
-    if (m_results.count() == 0) {
-        m_boxes.information(QStringLiteral("You don't have any data to export as KML files."));
-        return;
-    }
-    const std::vector<bool> highlighted = SelectedRows(m_selection, m_results.count());
-    if (std::find(highlighted.begin(), highlighted.end(), true) == highlighted.end()) {
-        m_boxes.information(QStringLiteral("Select items to export as KML files."));
-        return;
-    }
+void writeKmlFiles(const QString& folder, const ResultsModel& results,
+                   const std::vector<bool>& rows) {
     const QStringList& captions = ResultsModel::captions();
     const qsizetype longitude = captions.indexOf(QStringLiteral("Longitude"));
     const qsizetype latitude = captions.indexOf(QStringLiteral("Latitude"));
-    m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Exporting data as KML..."));
-    ProcessMessages();
-    const std::optional<QString> folder = m_dialogs.selectFolder(GetMyDocumentsFolder());
-    if (!folder)
-        return;
-    const QDir target(*folder);
-    // The list may have changed while the dialog was open (a run goes on meanwhile).
-    const std::vector<bool> selected = SelectedRows(m_selection, m_results.count());
-    for (int row = 0; row < m_results.count(); ++row) {
-        if (!selected[size_t(row)])
+    const QDir target(folder);
+    for (int row = 0; row < results.count(); ++row) {
+        if (!rows[size_t(row)])
             continue;
-        const BusinessRecord& record = m_results.record(row);
+        const BusinessRecord& record = results.record(row);
         const QString& address = record[BusinessRecord::FullAddress];
         ReplaceFileOrThrow(
-            target.filePath(KmlFileName(address)),
-            KmlBytes(address, record.values[size_t(longitude)], record.values[size_t(latitude)]));
+            target.filePath(kmlFileName(address)),
+            kmlBytes(address, record.values[size_t(longitude)], record.values[size_t(latitude)]));
     }
-    m_view.setStatusText(RunView::ActivityPanel,
-                         QStringLiteral("KML files exported successfully!"));
-    ProcessMessages();
 }
 
 } // namespace ferrovane

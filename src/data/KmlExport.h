@@ -3,37 +3,19 @@
 #include <QByteArray>
 #include <QString>
 
-class QItemSelectionModel;
+#include <vector>
 
 namespace ferrovane {
 
-class FileDialogs;
-class MessageBoxes;
 class ResultsModel;
-class RunView;
 
-// "Export as KML": one KML file with one placemark per highlighted result row, written into a
-// folder the user picks.
-class KmlExport final {
-public:
-    KmlExport(const ResultsModel& results, const QItemSelectionModel& selection, RunView& view,
-              MessageBoxes& boxes, FileDialogs& dialogs);
+// The KML export: one file per chosen row, holding one placemark at the row's coordinates.
 
-    // Raises AppError when a file cannot be written; the files written before it stay.
-    void btnExportToKMLClick();
-
-    // The Full Address without the nine characters a Windows file name cannot hold, + ".kml".
-    static QString KmlFileName(const QString& fullAddress);
-    // The 18 lines of one placemark, UTF-8 without a byte-order mark.
-    static QByteArray KmlBytes(const QString& fullAddress, const QString& longitude,
-                               const QString& latitude);
-
-private:
-    const ResultsModel& m_results;
-    const QItemSelectionModel& m_selection;
-    RunView& m_view;
-    MessageBoxes& m_boxes;
-    FileDialogs& m_dialogs;
-};
+// The file name: the full address without the characters file names may not hold.
+QString kmlFileName(const QString& fullAddress);
+QByteArray kmlBytes(const QString& fullAddress, const QString& longitude, const QString& latitude);
+// Writes the chosen rows' files into the folder; raises AppError at the first that fails.
+void writeKmlFiles(const QString& folder, const ResultsModel& results,
+                   const std::vector<bool>& rows);
 
 } // namespace ferrovane

@@ -47,46 +47,47 @@ bool applyPositions(const QString& line, CheckListModel& list) {
 
 } // namespace
 
-std::optional<QString> LoadList(const QString& path, CheckListModel& list, TextEncoding& encoding) {
+Status readListFile(const QString& path, CheckListModel& list, TextEncoding& encoding) {
     list.clear();
     if (!QFile::exists(path))
-        return std::nullopt;
+        return Status::success();
     QString error;
     std::optional<TextFileLines> file = ReadTextFile(path, &error);
     if (!file)
-        return error;
+        return Status::failure(error);
     encoding = file->encoding;
     list.setLines(file->lines);
-    return std::nullopt;
+    return Status::success();
 }
 
-void SaveList(const QString& path, const CheckListModel& list, TextEncoding encoding) {
+void writeListFile(const QString& path, const CheckListModel& list, TextEncoding encoding) {
     ReplaceFileOrThrow(path, EncodeText(JoinLines(list.lines()), encoding));
 }
 
-std::optional<QString> LoadSett(const QString& path, CheckListModel& categories,
-                                CheckListModel& locations, int& currentPage) {
+Status readCheckMarks(const QString& path, CheckListModel& categories, CheckListModel& locations,
+                      int& currentPage) {
     currentPage = -1;
     if (!QFile::exists(path))
-        return std::nullopt;
+        return Status::success();
     QString error;
     const std::optional<TextFileLines> file = ReadTextFile(path, &error);
     if (!file)
-        return error;
+        return Status::failure(error);
     const QStringList& lines = file->lines;
     if (lines.size() >= 3) {
         const std::optional<int> page = parseInt(lines.at(2));
         if (!page)
-            return QStringLiteral("'%1' is not a valid integer value").arg(lines.at(2));
+            return Status::failure(
+                QStringLiteral("'%1' is not a valid integer value").arg(lines.at(2)));
         currentPage = *page;
     }
     if (!applyPositions(lines.value(0), categories) || !applyPositions(lines.value(1), locations))
-        return QStringLiteral("A check mark names no entry of its list.");
-    return std::nullopt;
+        return Status::failure(QStringLiteral("A check mark names no entry of its list."));
+    return Status::success();
 }
 
-void SaveSett(const QString& path, const CheckListModel& categories,
-              const CheckListModel& locations, int currentPage) {
+void writeCheckMarks(const QString& path, const CheckListModel& categories,
+                     const CheckListModel& locations, int currentPage) {
     const QStringList lines = {checkedPositions(categories), checkedPositions(locations),
                                QString::number(currentPage)};
     ReplaceFileOrThrow(path, EncodeText(JoinLines(lines), TextEncoding::SystemCodePage));

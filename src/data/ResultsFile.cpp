@@ -1,9 +1,8 @@
 #include "data/ResultsFile.h"
 
 #include "common/AppError.h"
-#include "common/KeySet.h"
 #include "common/MessagePump.h"
-#include "common/ResultsModel.h"
+#include "common/ResultList.h"
 #include "common/RunView.h"
 #include "data/SafeFile.h"
 #include "data/TextSink.h"
@@ -12,8 +11,8 @@
 
 namespace ferrovane {
 
-void SaveItems(const QString& path, const ResultsModel& results) {
-    const std::optional<QString> error = ReplaceFileWith(path, [&](TextSink& sink) {
+void writeResultsFile(const QString& path, const ResultsModel& results) {
+    const Status written = ReplaceFileWith(path, [&](TextSink& sink) {
         for (int row = 0; row < results.count(); ++row) {
             const BusinessRecord& record = results.record(row);
             for (int field = 0; field < BusinessRecord::FieldCount; ++field) {
@@ -24,11 +23,11 @@ void SaveItems(const QString& path, const ResultsModel& results) {
             sink.append(QLatin1StringView("\r\n"));
         }
     });
-    if (error)
-        throw AppError(*error);
+    if (!written.ok())
+        throw AppError(written.errorText());
 }
 
-void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunView& view) {
+void readResultsFile(const QString& path, ResultList& results, RunView& view) {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading items..."));
     ProcessMessages();
     if (QFile::exists(path)) {
@@ -48,14 +47,13 @@ void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunV
                         break;
                     start = at + 1;
                 }
-                if (field < BusinessRecord::FieldCount ||
-                    !DupList.insert(record[BusinessRecord::DetailsLink]))
+                if (field < BusinessRecord::FieldCount)
                     rows.pop_back();
             },
             &error, [&](qsizetype lines) { rows.reserve(size_t(lines)); });
         if (!read)
             throw AppError(error);
-        results.appendMany(std::move(rows));
+        results.addLoaded(std::move(rows));
     }
     view.setStatusText(RunView::CountPanel,
                        QString::number(results.count()) + QStringLiteral(" items listed"));

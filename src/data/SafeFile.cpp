@@ -8,13 +8,13 @@
 
 namespace ferrovane {
 
-std::optional<QString> ReplaceFile(const QString& path, const QByteArray& bytes) {
+Status ReplaceFile(const QString& path, const QByteArray& bytes) {
     return ReplaceFileWith(path, [&](TextSink& sink) { sink.appendBytes(bytes); });
 }
 
 void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes) {
-    if (std::optional<QString> error = ReplaceFile(path, bytes))
-        throw AppError(*error);
+    if (const Status written = ReplaceFile(path, bytes); !written.ok())
+        throw AppError(written.errorText());
 }
 
 std::optional<DecodedText> ReadDecodedText(const QString& path, QString* error) {

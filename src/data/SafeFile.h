@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include "data/TextCodec.h"
 
 #include <QByteArray>
@@ -13,7 +15,7 @@ namespace ferrovane {
 // Writes the bytes to a new file in the same folder and renames it over the old one, so a
 // crash or a full disk never leaves a truncated file. Nothing when it worked, else the error
 // text, which names the file.
-std::optional<QString> ReplaceFile(const QString& path, const QByteArray& bytes);
+Status ReplaceFile(const QString& path, const QByteArray& bytes);
 
 // The same, raising the error text as an AppError (for the saves whose callers show it).
 void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes);

@@ -114,15 +114,14 @@ std::optional<bool> parseBoolean(const QString& value) {
 
 } // namespace
 
-std::optional<QString> LoadSettings(const QString& path, Settings& settings,
-                                    const DataProtection& protection) {
+Status readSettingsFile(const QString& path, Settings& settings, const DataProtection& protection) {
     settings = Settings{};
     if (!QFile::exists(path))
-        return std::nullopt;
+        return Status::success();
     QString error;
     const std::optional<TextFileLines> file = ReadTextFile(path, &error);
     if (!file)
-        return error;
+        return Status::failure(error);
     const QString whole = JoinLines(file->lines);
 
     for (const Key k : loadOrder) {
@@ -136,7 +135,8 @@ std::optional<QString> LoadSettings(const QString& path, Settings& settings,
         if (const auto* flag = std::get_if<bool Settings::*>(&entry.member)) {
             const std::optional<bool> parsed = parseBoolean(value);
             if (!parsed)
-                return QStringLiteral("'%1' is not a valid boolean value").arg(value);
+                return Status::failure(
+                    QStringLiteral("'%1' is not a valid boolean value").arg(value));
             settings.*(*flag) = *parsed;
         } else if (const auto* lines = std::get_if<QStringList Settings::*>(&entry.member)) {
             settings.*(*lines) = SplitLines(value);
@@ -149,10 +149,10 @@ std::optional<QString> LoadSettings(const QString& path, Settings& settings,
             settings.*text = value;
         }
     }
-    return std::nullopt;
+    return Status::success();
 }
 
-QString SettingsText(const Settings& settings, DataProtection& protection) {
+QString settingsFileText(const Settings& settings, DataProtection& protection) {
     QString text;
     for (const Entry& entry : entries()) {
         const QString key = QLatin1String(entry.key);
@@ -175,9 +175,9 @@ QString SettingsText(const Settings& settings, DataProtection& protection) {
     return text;
 }
 
-void SaveSettings(const QString& path, const Settings& settings, DataProtection& protection) {
+void writeSettingsFile(const QString& path, const Settings& settings, DataProtection& protection) {
     ReplaceFileOrThrow(
-        path, EncodeText(SettingsText(settings, protection), TextEncoding::SystemCodePage));
+        path, EncodeText(settingsFileText(settings, protection), TextEncoding::SystemCodePage));
 }
 
 } // namespace ferrovane

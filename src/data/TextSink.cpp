@@ -66,28 +66,28 @@ void TextSink::appendBytes(QByteArrayView bytes) {
     m_buffer.append(bytes);
 }
 
-std::optional<QString> ReplaceFileWith(const QString& path,
-                                       const std::function<void(TextSink&)>& produce) {
+Status ReplaceFileWith(const QString& path, const std::function<void(TextSink&)>& produce) {
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk) shows in write()'s count: a buffered one is
     // flushed by commit(), which does not notice it and would rename a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("Cannot create file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return Status::failure(QStringLiteral("Cannot create file \"%1\". %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
     TextSink sink(file);
     produce(sink);
     if (!sink.flush())
-        return QStringLiteral("Cannot write file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path),
-                 file.error() != QFileDevice::NoError
-                     ? file.errorString()
-                     : QStringLiteral("Not all of its %1 bytes could be written; the disk may "
-                                      "be full.")
-                           .arg(sink.expectedTotal()));
+        return Status::failure(
+            QStringLiteral("Cannot write file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(path),
+                     file.error() != QFileDevice::NoError
+                         ? file.errorString()
+                         : QStringLiteral("Not all of its %1 bytes could be written; the disk may "
+                                          "be full.")
+                               .arg(sink.expectedTotal())));
     if (!file.commit())
-        return QStringLiteral("Cannot write file \"%1\". %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return std::nullopt;
+        return Status::failure(QStringLiteral("Cannot write file \"%1\". %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return Status::success();
 }
 
 } // namespace ferrovane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -40,7 +42,6 @@ private:
 
 // Replaces the file safely (as ReplaceFile) with what produce appends to the sink. Nothing
 // when it worked, else the error text, which names the file.
-std::optional<QString> ReplaceFileWith(const QString& path,
-                                       const std::function<void(TextSink&)>& produce);
+Status ReplaceFileWith(const QString& path, const std::function<void(TextSink&)>& produce);
 
 } // namespace ferrovane

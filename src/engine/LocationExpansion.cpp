@@ -2,11 +2,11 @@
 
 #include "common/AppError.h"
 #include "common/LocationDatabase.h"
-#include "common/MainLists.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
 #include "common/SearchTask.h"
+#include "common/TaskQueue.h"
 #include "common/Utilities.h"
 #include "platform/SqliteDatabase.h"
 
@@ -59,10 +59,10 @@ QString querySql(const QString& table, int query) {
 
 } // namespace
 
-LocationExpansion::LocationExpansion(QString databasePath, MainLists& lists, RunState& state,
+LocationExpansion::LocationExpansion(QString databasePath, TaskQueue& tasks, RunState& state,
                                      RunView& view)
     : m_databasePath(std::move(databasePath))
-    , m_lists(lists)
+    , m_tasks(tasks)
     , m_state(state)
     , m_view(view) {}
 
@@ -71,39 +71,39 @@ QString LocationExpansion::waitText() {
                           "the location...");
 }
 
-void LocationExpansion::GenerateTask(const QString& ACateg, const QString& ALoc) {
+void LocationExpansion::expand(const QString& category, const QString& entry) {
     m_view.setStatusText(RunView::ActivityPanel, waitText());
 
     QString citiesTable;
     for (const LocationCountry& country : LocationCountries()) {
-        if (ALoc.contains(country.code + QStringLiteral(" States:")) ||
-            ALoc.contains(country.code + QStringLiteral(" Location:")))
+        if (entry.contains(country.code + QStringLiteral(" States:")) ||
+            entry.contains(country.code + QStringLiteral(" Location:")))
             citiesTable = country.citiesTable;
     }
 
-    if (!ALoc.contains(QStringLiteral("Location"))) {
+    if (!entry.contains(QStringLiteral("Location"))) {
         const QStringList codes =
-            Split(textAfter(ALoc, QStringLiteral("States: ")), QStringLiteral(","));
+            Split(textAfter(entry, QStringLiteral("States: ")), QStringLiteral(","));
         for (const QString& code : codes)
-            readCities(ACateg, citiesTable, Query::States, {code});
+            readCities(category, citiesTable, Query::States, {code});
     } else {
         const QStringList pieces =
-            Split(textAfter(ALoc, QStringLiteral("Location: ")), QStringLiteral("-"));
+            Split(textAfter(entry, QStringLiteral("Location: ")), QStringLiteral("-"));
         if (pieces.size() < 3)
             throw AppError(QStringLiteral("The location \"%1\" does not name a state, a city and "
                                           "a zip code.")
-                               .arg(ALoc));
+                               .arg(entry));
         const QString& state = pieces.at(0);
         const QString& city = pieces.at(1);
         const QString& zip = pieces.at(2);
         if (state == QStringLiteral("All States"))
-            readCities(ACateg, citiesTable, Query::AllStates, {});
+            readCities(category, citiesTable, Query::AllStates, {});
         else if (city == QStringLiteral("All Cities"))
-            readCities(ACateg, citiesTable, Query::States, {stateCode(state)});
+            readCities(category, citiesTable, Query::States, {stateCode(state)});
         else if (zip == QStringLiteral("All Zips"))
-            readCities(ACateg, citiesTable, Query::City, {stateCode(state), city});
+            readCities(category, citiesTable, Query::City, {stateCode(state), city});
         else
-            addTask(ACateg, stateCode(state), city, zip);
+            addTask(category, stateCode(state), city, zip);
     }
 
     m_view.setStatusText(RunView::ActivityPanel, QString());
@@ -153,7 +153,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
     int counter = 0;
     for (; !rows.eof(); rows.next()) {
         m_view.setGaugePosition(++counter);
-        if (m_state.ShouldStop)
+        if (m_state.stopRequested)
             break;
         ProcessMessages();
         QString zipcodes = field(zipColumn, QStringLiteral("zipcodes"));
@@ -162,7 +162,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
         const QString state = field(stateColumn, QStringLiteral("statecod"));
         const QString city = field(cityColumn, QStringLiteral("citydesc"));
         for (const QString& zip : zips) {
-            if (m_state.ShouldStop)
+            if (m_state.stopRequested)
                 break;
             ProcessMessages();
             addTask(category, state, city, zip);
@@ -173,8 +173,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
 void LocationExpansion::addTask(const QString& category, const QString& state, const QString& city,
                                 const QString& zip) {
     const SearchTask task{category, QString(), state, city, zip};
-    if (m_lists.TaskDupList.insert(TaskKey(task)))
-        m_lists.tasks.append(task);
+    m_tasks.addNew(task);
 }
 
 } // namespace ferrovane

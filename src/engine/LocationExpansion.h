@@ -8,7 +8,7 @@ namespace ferrovane {
 class RunView;
 class SqliteDatabase;
 class SqliteTable;
-struct MainLists;
+class TaskQueue;
 struct RunState;
 
 // Expands a bracketed location entry ("[US States: CA,NV]", "[US Location: Texas (TX)-All
@@ -17,12 +17,12 @@ struct RunState;
 class LocationExpansion final {
 public:
     // databasePath: the location database file; it is only ever read.
-    LocationExpansion(QString databasePath, MainLists& lists, RunState& state, RunView& view);
+    LocationExpansion(QString databasePath, TaskQueue& tasks, RunState& state, RunView& view);
 
     // Adds the entry's tasks whose keys are not pending yet, rows and keys together. Raises
     // AppError when the database cannot be read, a cities table lacks a column, or a location
     // entry has fewer than three pieces; tasks added before that stay.
-    void GenerateTask(const QString& ACateg, const QString& ALoc);
+    void expand(const QString& category, const QString& entry);
 
     static QString waitText();
 
@@ -36,7 +36,7 @@ private:
                  const QString& zip);
 
     QString m_databasePath;
-    MainLists& m_lists;
+    TaskQueue& m_tasks;
     RunState& m_state;
     RunView& m_view;
 };

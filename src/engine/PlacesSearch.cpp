@@ -1,10 +1,11 @@
 #include "engine/PlacesSearch.h"
 
 #include "common/Config.h"
-#include "common/MainLists.h"
 #include "common/MessagePump.h"
+#include "common/ResultList.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
+#include "common/SearchTask.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
 #include "engine/EmailHarvester.h"
@@ -34,21 +35,19 @@ PlacesEndpoints PlacesEndpoints::fromConfig() {
 }
 
 PlacesSearch::PlacesSearch(PageDownloader& downloader, const Settings& settings, RunState& state,
-                           MainLists& lists, RunView& view, EmailHarvester& harvester,
+                           ResultList& results, RunView& view, EmailHarvester& harvester,
                            ImportScriptPoster& poster, PlacesEndpoints endpoints)
     : m_downloader(downloader)
     , m_settings(settings)
     , m_state(state)
-    , m_lists(lists)
+    , m_results(results)
     , m_view(view)
     , m_harvester(harvester)
     , m_poster(poster)
     , m_endpoints(std::move(endpoints)) {}
 
-void PlacesSearch::ExtractLatLong(const QString& ASource, QString& ALatitude1, QString& ALongitude1,
-                                  QString& ALatitude2, QString& ALongitude2, QString& ALatitude3,
-                                  QString& ALongitude3) {
-    WorkingText working(ASource);
+void PlacesSearch::extractPositions(const QString& reply, GeocodePositions& positions) {
+    WorkingText working(reply);
     const auto pair = [&](const char* key, QString& latitude, QString& longitude) {
         if (!working.contains(QLatin1String(key)))
             return;
@@ -56,21 +55,18 @@ void PlacesSearch::ExtractLatLong(const QString& ASource, QString& ALatitude1, Q
         latitude = StripLineBreaks(cut("\"Latitude\":", ",", working));
         longitude = StripLineBreaks(cut("\"Longitude\":", "}", working));
     };
-    pair("\"DisplayPosition\":", ALatitude1, ALongitude1);
-    pair("\"TopLeft\":", ALatitude2, ALongitude2);
-    pair("\"BottomRight\":", ALatitude3, ALongitude3);
+    pair("\"DisplayPosition\":", positions.displayLatitude, positions.displayLongitude);
+    pair("\"TopLeft\":", positions.topLeftLatitude, positions.topLeftLongitude);
+    pair("\"BottomRight\":", positions.bottomRightLatitude, positions.bottomRightLongitude);
 }
 
-void PlacesSearch::ExtractLatLong(const QString& ASource, GeocodePositions& p) {
-    ExtractLatLong(ASource, p.Latitude1, p.Longitude1, p.Latitude2, p.Longitude2, p.Latitude3,
-                   p.Longitude3);
-}
-
-void PlacesSearch::ParsePair() {
+void PlacesSearch::runTask(const SearchTask& task) {
+    m_category = task.category;
+    m_placeText = task.placeText();
     QString appId;
     QString appCode;
     QString reply;
-    if (m_downloader.DownloadURL(m_endpoints.keyServiceUrl, reply, false)) {
+    if (m_downloader.download(m_endpoints.keyServiceUrl, reply, false)) {
         const QStringList pieces = Split(reply, QStringLiteral(","));
         appId = CleanText(pieces.value(0));
         appCode = CleanText(pieces.value(1)); // a reply without "," gives no code
@@ -81,24 +77,24 @@ void PlacesSearch::ParsePair() {
     const QString geocodeUrl = QStringLiteral("https://") + m_endpoints.geocoderHost +
                                QStringLiteral("/6.2/geocode.json?app_id=") + appId +
                                QStringLiteral("&app_code=") + appCode +
-                               QStringLiteral("&searchtext=") + URLEncode(m_state.CurrentLoc);
-    if (!m_downloader.DownloadURL(geocodeUrl, geocode, false))
+                               QStringLiteral("&searchtext=") + URLEncode(m_placeText);
+    if (!m_downloader.download(geocodeUrl, geocode, false))
         return;
-    ExtractLatLong(geocode, positions);
-    if (positions.Latitude3.isEmpty() || positions.Longitude3.isEmpty())
+    extractPositions(geocode, positions);
+    if (positions.bottomRightLatitude.isEmpty() || positions.bottomRightLongitude.isEmpty())
         return; // the location was not found
 
     QString pageUrl = QStringLiteral("https://") + m_endpoints.placesHost +
                       QStringLiteral("/places/v1/browse?app_id=") + appId +
                       QStringLiteral("&app_code=") + appCode + QStringLiteral("&in=") +
-                      positions.Latitude1 + QLatin1Char(',') + positions.Longitude1 +
+                      positions.displayLatitude + QLatin1Char(',') + positions.displayLongitude +
                       QStringLiteral(";r=") + m_settings.SearchRadius + QStringLiteral("&q=") +
-                      URLEncode(m_state.CurrentCateg) + Callback;
+                      URLEncode(m_category) + Callback;
     QString nextUrl;
     do {
         nextUrl.clear();
         QString page;
-        if (!m_downloader.DownloadURL(pageUrl, page, true))
+        if (!m_downloader.download(pageUrl, page, true))
             break;
         WorkingText working(page);
         // The link comes first and moves the working text past it: places standing before it
@@ -111,33 +107,32 @@ void PlacesSearch::ParsePair() {
         }
         if (!nextUrl.isEmpty())
             pageUrl = nextUrl + Callback;
-    } while (!nextUrl.isEmpty() && !m_state.ShouldStop);
+    } while (!nextUrl.isEmpty() && !m_state.stopRequested);
 }
 
 PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
     BusinessRecord record;
-    record[BusinessRecord::Category] = m_state.CurrentCateg;
-    record[BusinessRecord::Location] = m_state.CurrentLoc;
+    record[BusinessRecord::Category] = m_category;
+    record[BusinessRecord::Location] = m_placeText;
     ExtractTagValue(PlaceType, QStringLiteral("\"href\":\""), working);
     record[BusinessRecord::DetailsLink] = cut("\"href\":\"", "\"", working);
     record.placeId = cut(",\"id\":\"", "\"", working);
     record.hasPlaceId = true;
 
-    KeySet& met = m_lists.DupList;
-    if (met.contains(record.placeId))
+    if (m_results.isMet(record.placeId))
         return WalkStep::Next;
     // After a stop no details can arrive; the places left are not met yet.
-    if (m_state.ShouldStop)
+    if (m_state.stopRequested)
         return WalkStep::EndWalk;
-    met.insert(record.placeId);
+    m_results.markMet(record.placeId);
     const WorkingText saved = working;
     QString details;
-    if (!m_downloader.DownloadURL(record[BusinessRecord::DetailsLink] + Callback, details, true)) {
+    if (!m_downloader.download(record[BusinessRecord::DetailsLink] + Callback, details, true)) {
         working = saved;
-        if (!m_state.ShouldStop)
+        if (!m_state.stopRequested)
             return WalkStep::Next;
         // Cut by the stop, not failed: the continued task asks again.
-        met.remove(record.placeId);
+        m_results.forgetMet(record.placeId);
         return WalkStep::EndWalk;
     }
     if (readDetails(details, record))
@@ -202,7 +197,7 @@ bool PlacesSearch::readDetails(const QString& reply, BusinessRecord& record) {
     }
     if (record[F::Email].isEmpty() && !record[F::Website].isEmpty() &&
         m_settings.ExtractEmailsEnabled)
-        record[F::Email] = m_harvester.GetEmailsFromWebsite(record[F::Website]);
+        record[F::Email] = m_harvester.harvestWebsite(record[F::Website]);
     if (has("\"categories\":")) {
         cut("\"categories\":", "\"title\":\"", working);
         record[F::RealCategory] = cut("\"title\":\"", "\"", working);
@@ -211,15 +206,14 @@ bool PlacesSearch::readDetails(const QString& reply, BusinessRecord& record) {
 }
 
 void PlacesSearch::listRecord(const BusinessRecord& record) {
-    ResultsModel& results = m_lists.results;
     if (!record[BusinessRecord::BusinessName].isEmpty())
-        results.append(record);
+        m_results.append(record);
     m_view.setStatusText(RunView::CountPanel,
-                         QString::number(results.count()) + QStringLiteral(" items listed"));
+                         QString::number(m_results.count()) + QStringLiteral(" items listed"));
     ProcessMessages();
     // Posted also without a name, when no row was listed.
     if (m_settings.SubmitResultsEnabled)
-        m_poster.SubmitResults(record);
+        m_poster.submitRecord(record);
 }
 
 } // namespace ferrovane

@@ -10,9 +10,9 @@ namespace ferrovane {
 class EmailHarvester;
 class ImportScriptPoster;
 class PageDownloader;
+class ResultList;
 class RunView;
 class WorkingText;
-struct MainLists;
 struct RunState;
 struct Settings;
 
@@ -29,9 +29,9 @@ struct PlacesEndpoints {
 // The six coordinates of a geocoder reply: the display position and the two corners of the
 // map view. A pair stays as it was when its block is not found.
 struct GeocodePositions {
-    QString Latitude1, Longitude1; // display position
-    QString Latitude2, Longitude2; // top-left corner
-    QString Latitude3, Longitude3; // bottom-right corner
+    QString displayLatitude, displayLongitude;
+    QString topLeftLatitude, topLeftLongitude;
+    QString bottomRightLatitude, bottomRightLongitude;
 };
 
 // The search of one task: credentials from the key service, the location geocoded, the
@@ -46,16 +46,13 @@ struct GeocodePositions {
 class PlacesSearch final : public TaskRunner {
 public:
     PlacesSearch(PageDownloader& downloader, const Settings& settings, RunState& state,
-                 MainLists& lists, RunView& view, EmailHarvester& harvester,
+                 ResultList& results, RunView& view, EmailHarvester& harvester,
                  ImportScriptPoster& poster,
                  PlacesEndpoints endpoints = PlacesEndpoints::fromConfig());
 
-    void ParsePair() override;
+    void runTask(const SearchTask& task) override;
 
-    static void ExtractLatLong(const QString& ASource, QString& ALatitude1, QString& ALongitude1,
-                               QString& ALatitude2, QString& ALongitude2, QString& ALatitude3,
-                               QString& ALongitude3);
-    static void ExtractLatLong(const QString& ASource, GeocodePositions& positions);
+    static void extractPositions(const QString& reply, GeocodePositions& positions);
 
     static const QString Callback;
 
@@ -69,11 +66,14 @@ private:
     PageDownloader& m_downloader;
     const Settings& m_settings;
     RunState& m_state;
-    MainLists& m_lists;
+    ResultList& m_results;
     RunView& m_view;
     EmailHarvester& m_harvester;
     ImportScriptPoster& m_poster;
     PlacesEndpoints m_endpoints;
+    // The task in hand, for the length of one runTask.
+    QString m_category;
+    QString m_placeText;
 };
 
 } // namespace ferrovane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -10,50 +11,53 @@ class MessageBoxes;
 class RunView;
 class TaskPreparation;
 class TaskRunner;
-struct MainLists;
+class TaskQueue;
 struct RunState;
 
-// Operations of other parts that the run control calls.
+// Operations of other parts that the run control calls; an empty one is skipped.
 struct RunHooks {
     std::function<void()> disconnectMainClient; // cuts the running request; errors are ignored
-    std::function<void()> SaveStatus;           // the autosave
-    std::function<void(const QString&)> LoadTaks;
-    std::function<void(const QString&)> LoadItems;
-    std::function<void(bool silent)> DownloadApplicationUpdates;
+    std::function<void()> autosave;
+    std::function<void(const QString& path)> loadTasks;
+    std::function<void(const QString& path)> loadResults;
+    std::function<void(bool silent)> checkForUpdates;
 };
 
 // Start, Stop, the run loop and the start-up step.
 //
-// Stop clears GettingData at once while the stopped run still returns through its loops. A
+// Stop clears runInProgress at once while the stopped run still returns through its loops. A
 // Start (or a resume) in that interval is ignored, exactly like a Start during a run: the
 // controller counts the run as active until the run loop has returned.
 class RunController final {
 public:
-    RunController(RunState& state, MainLists& lists, RunView& view, MessageBoxes& boxes,
-                  TaskPreparation& preparation, TaskRunner& runner, const RunHooks& hooks);
+    RunController(RunState& state, TaskQueue& tasks, RunView& view, MessageBoxes& boxes,
+                  TaskPreparation& preparation, TaskRunner& runner, RunHooks hooks);
 
-    void btnStartClick();
-    void btnStopClick();
-    void MakeSearch();
-    // The one-shot start-up step; the caller has already switched its timer off.
-    void tmrStartupTimer();
+    void start();
+    void stop();
+    // Runs the first task until the list is empty or a stop was requested.
+    void runTasks();
+    // The one-shot start-up step: resume when asked to, then the silent update check.
+    void startUp();
 
     // True from the beginning of a run until its loop has returned, also after a Stop.
     bool runActive() const { return m_runActive; }
 
     static QString pendingTasksQuestion();
+    // Whether the command line (without the program name) asks to resume: first argument "c".
+    static bool resumeRequestedBy(const QStringList& arguments);
 
 private:
     class ActiveRun;
     void disconnectQuietly();
 
     RunState& m_state;
-    MainLists& m_lists;
+    TaskQueue& m_tasks;
     RunView& m_view;
     MessageBoxes& m_boxes;
     TaskPreparation& m_preparation;
     TaskRunner& m_runner;
-    const RunHooks& m_hooks; // owned by the window; later parts fill it in
+    RunHooks m_hooks;
     bool m_runActive = false;
 };
 

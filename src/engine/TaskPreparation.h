@@ -6,30 +6,28 @@
 
 namespace ferrovane {
 
-struct MainLists;
+class CheckListModel;
+class TaskQueue;
 struct RunState;
 
 // Turns every checked category paired with every checked location into tasks: free-text
 // locations here, location-database entries through the expansion.
 class TaskPreparation final {
 public:
-    // Adds the database tasks of one bracketed entry (rows and keys together).
+    // Adds the database tasks of one bracketed entry.
     using DatabaseExpansion = std::function<void(const QString& category, const QString& entry)>;
 
-    TaskPreparation(MainLists& lists, RunState& state);
+    TaskPreparation(const CheckListModel& categories, const CheckListModel& locations,
+                    TaskQueue& tasks, const RunState& state, DatabaseExpansion expansion = {});
 
-    void setDatabaseExpansion(DatabaseExpansion expansion) {
-        m_GenerateTask = std::move(expansion);
-    }
-
-    void PrepareTasks();
+    void prepareTasks();
 
 private:
-    void GenerateTask(const QString& category, const QString& entry);
-
-    MainLists& m_lists;
-    RunState& m_state;
-    DatabaseExpansion m_GenerateTask;
+    const CheckListModel& m_categories;
+    const CheckListModel& m_locations;
+    TaskQueue& m_tasks;
+    const RunState& m_state;
+    DatabaseExpansion m_expandDatabaseEntry;
 };
 
 } // namespace ferrovane

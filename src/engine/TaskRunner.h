@@ -2,12 +2,14 @@
 
 namespace ferrovane {
 
-// Runs one whole task from the current-task fields of the run state. Returns when the task is
-// done, has failed or a stop was requested; it never touches the task list.
+struct SearchTask;
+
+// Runs one whole task. Returns when the task is done, has failed or a stop was requested; it
+// never touches the task list.
 class TaskRunner {
 public:
     virtual ~TaskRunner() = default;
-    virtual void ParsePair() = 0;
+    virtual void runTask(const SearchTask& task) = 0;
 };
 
 } // namespace ferrovane

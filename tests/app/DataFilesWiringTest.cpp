@@ -1,4 +1,5 @@
-#include "app/TfrmMain.h"
+#include "WindowFixture.h"
+#include "app/panels/ResultListPanel.h"
 #include "data/DataFolder.h"
 #include "platform/OsVersion.h"
 #include "support/ScriptedFileDialogs.h"
@@ -21,12 +22,12 @@ namespace {
 
 class LambdaRunner final : public TaskRunner {
 public:
-    std::function<void()> onTask;
-    void ParsePair() override { onTask(); }
+    std::function<void(const SearchTask&)> onTask;
+    void runTask(const SearchTask& task) override { onTask(task); }
 };
 
 QString dataFolder() {
-    return DataFolderPath(GetAppDataPath());
+    return DataFolderPath(appDataLocation());
 }
 
 void writeData(const char* name, const QByteArray& bytes) {
@@ -48,7 +49,7 @@ BusinessRecord record(const QString& name) {
     return r;
 }
 
-QStringList categories(TaskListModel& tasks) {
+QStringList categories(const TaskQueue& tasks) {
     QStringList list;
     for (int r = 0; r < tasks.count(); ++r)
         list.append(tasks.task(r).category);
@@ -74,25 +75,26 @@ private Q_SLOTS:
         writeData("sett.dat", "0\xA5"
                               "2\xA5\r\n1\xA5\r\n4\r\n");
 
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        QCOMPARE(w.dataFiles().AppDataFolder(), dataFolder());
-        QCOMPARE(w.state().TempItemsFileName, dataFolder() + "/tempitems.dat");
-        QCOMPARE(w.state().TempTaskFileName, dataFolder() + "/temptasks.dat");
+        WindowFixture f;
+        ScriptedMessageBoxes& boxes = f.boxes;
+        AppSession& w = f.session;
+        QCOMPARE(w.dataFiles().folder(), dataFolder());
+        QCOMPARE(w.state().tempItemsPath, dataFolder() + "/tempitems.dat");
+        QCOMPARE(w.state().tempTasksPath, dataFolder() + "/temptasks.dat");
         QCOMPARE(w.lists().locations.lines(), (QStringList{"Boston", "[US States: CA]"}));
         QCOMPARE(w.lists().categories.lines(), (QStringList{"Dentist", "", "Plumber"}));
         QVERIFY(w.lists().categories.isChecked(0));
         QVERIFY(!w.lists().categories.isChecked(1));
         QVERIFY(w.lists().categories.isChecked(2));
         QVERIFY(w.lists().locations.isChecked(1));
-        QCOMPARE(w.state().CurrentPage, 4);
+        QCOMPARE(w.state().currentPage, 4);
         QCOMPARE(w.settings().ProxyHost, QString("proxy.local"));
         QCOMPARE(w.settings().ImportScriptURL, QString());
         QCOMPARE(w.settings().SearchRadius, QString("1000"));
         QVERIFY(boxes.shown().isEmpty());
 
-        w.show();
-        QVERIFY(w.close()); // the close steps autosave
+        f.window.show();
+        QVERIFY(f.window.close()); // the close steps autosave
         QCOMPARE(readData("categories.dat"), QByteArray("\xEF\xBB\xBF"
                                                         "Dentist\r\n\r\nPlumber\r\n"));
         QCOMPARE(readData("sett.dat"), QByteArray("0\xC2\xA5"
@@ -101,84 +103,83 @@ private Q_SLOTS:
     }
 
     void aFirstStartCreatesTheDataFolder() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        SessionFixture f;
+        AppSession& w = f.session;
         QVERIFY(QFileInfo(dataFolder()).isDir());
         QCOMPARE(w.lists().categories.count(), 0);
         QVERIFY(w.settings() == Settings{});
-        QCOMPARE(w.state().CurrentPage, -1);
+        QCOMPARE(w.state().currentPage, -1);
     }
 
     void tasksAndResultsSavedByStopAreResumedWithC() {
-        ScriptedMessageBoxes boxes;
         {
             LambdaRunner runner;
-            TfrmMain first({}, boxes, &runner);
-            for (const char* c : {"Bakery", "Dentist", "Florist", "Plumber"}) {
-                const SearchTask task{c, "Boston", "", "", ""};
-                first.lists().TaskDupList.insert(TaskKey(task));
-                first.lists().tasks.append(task);
-            }
+            WindowFixture f({}, &runner);
+            AppSession& first = f.session;
+            for (const char* c : {"Bakery", "Dentist", "Florist", "Plumber"})
+                first.tasks().addNew({c, "Boston", "", "", ""});
             int calls = 0;
-            runner.onTask = [&] {
-                first.lists().results.append(record(first.state().CurrentCateg));
+            runner.onTask = [&](const SearchTask& task) {
+                first.results().append(record(task.category));
                 if (++calls == 2)
-                    first.btnStopClick(); // Stop while the second task runs
+                    f.window.topBar().stop(); // Stop while the second task runs
             };
-            first.btnStartClick(); // pending tasks: OK continues them
-            QCOMPARE(categories(first.lists().tasks),
-                     (QStringList{"Dentist", "Florist", "Plumber"}));
+            f.window.topBar().start(); // pending tasks: OK continues them
+            QCOMPARE(categories(first.tasks()), (QStringList{"Dentist", "Florist", "Plumber"}));
+            QCOMPARE(f.boxes.shown().size(), 1); // only the pending-tasks question
         }
         QCOMPARE(readData("temptasks.dat"),
                  QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\nPlumber^Boston^^^\r\n"));
 
         LambdaRunner runner;
-        TfrmMain second({"c"}, boxes, &runner);
+        WindowFixture g({"c"}, &runner);
+        AppSession& second = g.session;
         QStringList ran;
         QList<int> listed;
-        runner.onTask = [&] {
-            ran.append(second.state().CurrentCateg);
-            listed.append(second.lists().results.count());
+        runner.onTask = [&](const SearchTask& task) {
+            ran.append(task.category);
+            listed.append(second.results().count());
         };
-        second.show();
+        g.window.show();
         QTRY_COMPARE_WITH_TIMEOUT(ran.size(), 3, 10000);
-        QTRY_VERIFY(!second.state().GettingData);
+        QTRY_VERIFY(!second.state().runInProgress);
         QCOMPARE(ran, (QStringList{"Dentist", "Florist", "Plumber"}));
         QCOMPARE(listed.first(), 2); // the results came back before the run went on
-        QCOMPARE(second.lists().results.record(0)[BusinessRecord::BusinessName], QString("Bakery"));
-        QCOMPARE(second.lists().results.record(1)[BusinessRecord::BusinessName],
-                 QString("Dentist"));
-        QCOMPARE(second.lists().tasks.count(), 0);
-        QCOMPARE(second.lists().TaskDupList.size(), 0);
+        QCOMPARE(second.results().record(0)[BusinessRecord::BusinessName], QString("Bakery"));
+        QCOMPARE(second.results().record(1)[BusinessRecord::BusinessName], QString("Dentist"));
+        QCOMPARE(second.tasks().count(), 0);
+        QCOMPARE(second.tasks().keyCount(), 0);
         QCOMPARE(second.view().statusText(RunView::ActivityPanel),
                  QString("Process completed sucessfully!"));
         QCOMPARE(second.view().statusText(RunView::CountPanel), QString("2 items listed"));
-        QVERIFY(boxes.texts().size() == 1); // only the pending-tasks question of the first run
+        QVERIFY(g.boxes.shown().isEmpty()); // a resume asks nothing
     }
 
     void theExportButtonsFollowStartAndStop() {
-        ScriptedMessageBoxes boxes;
-        ScriptedFileDialogs dialogs;
-        TfrmMain w({}, boxes);
-        w.setFileDialogs(dialogs);
-        QCOMPARE(w.btnExportAll->text(), QString("Export Data"));
-        QCOMPARE(w.btnExportToKML->text(), QString("Export as KML"));
-        auto* bar = w.btnStart->parentWidget()->layout();
-        QCOMPARE(bar->indexOf(w.btnExportAll), bar->indexOf(w.btnStop) + 1);
-        QCOMPARE(bar->indexOf(w.btnExportToKML), bar->indexOf(w.btnStop) + 2);
-        w.show();
+        WindowFixture f;
+        ScriptedMessageBoxes& boxes = f.boxes;
+        ScriptedFileDialogs& dialogs = f.dialogs;
+        AppSession& w = f.session;
+        auto* exportCsv = f.window.findChild<QPushButton*>("exportCsvButton");
+        auto* exportKml = f.window.findChild<QPushButton*>("exportKmlButton");
+        QCOMPARE(exportCsv->text(), QString("Export Data"));
+        QCOMPARE(exportKml->text(), QString("Export as KML"));
+        auto* bar = f.startButton()->parentWidget()->layout();
+        QCOMPARE(bar->indexOf(exportCsv), bar->indexOf(f.stopButton()) + 1);
+        QCOMPARE(bar->indexOf(exportKml), bar->indexOf(f.stopButton()) + 2);
+        f.window.show();
 
-        w.btnExportAll->click();
+        exportCsv->click();
         QCOMPARE(boxes.texts(), QStringList{"You don't have any data to save."});
 
         QTemporaryDir out;
-        w.lists().results.append(record("Joe's"));
-        w.lists().results.publishPending();
-        w.lists().resultSelection.select(w.lists().results.index(0, 0),
-                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.results().append(record("Joe's"));
+        w.results().model().publishPending();
+        w.results().selection().select(w.results().model().index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w.settings().ExportFields = "Business Name";
         dialogs.saveAnswer = out.filePath("joe");
-        w.btnExportAll->click();
+        exportCsv->click();
         QFile csv(out.filePath("joe.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBF\"Business Name\"\r\n\"Joe's\"\r\n"));
@@ -187,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(QDir(out.path()).mkdir(".kml"));
         dialogs.folderAnswer = out.path();
         boxes.clear();
-        w.btnExportToKML->click();
+        exportKml->click();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
         QVERIFY(boxes.texts().first().contains(".kml"));

@@ -1,4 +1,4 @@
-#include "app/TfrmMain.h"
+#include "WindowFixture.h"
 #include "engine/LocationExpansion.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
@@ -15,11 +15,11 @@ class DatabaseTasksTest final : public QObject {
 
 private Q_SLOTS:
     void preparationExpandsFromTheShippedDatabase() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        SessionFixture f;
+        AppSession& w = f.session;
         w.lists().categories.append("Dentist", true);
         w.lists().locations.append("[US Location: Texas (TX)-Austin-All Zips]", true);
-        w.preparation().PrepareTasks();
+        w.preparation().prepareTasks();
         QVERIFY(w.lists().tasks.count() > 10);
         for (int r = 0; r < w.lists().tasks.count(); ++r) {
             const SearchTask& task = w.lists().tasks.task(r);
@@ -29,16 +29,17 @@ private Q_SLOTS:
     }
 
     void anEntryWithTooFewPiecesEndsStartWithItsError() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        WindowFixture f;
+        ScriptedMessageBoxes& boxes = f.boxes;
+        AppSession& w = f.session;
         w.lists().categories.append("Dentist", true);
         w.lists().locations.append("[US Location: Texas (TX)-Austin]", true);
-        w.btnStartClick();
+        f.window.topBar().start();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
         QVERIFY(boxes.shown().first().text.contains("[US Location: Texas (TX)-Austin]"));
-        QVERIFY(!w.state().GettingData);
-        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), LocationExpansion::waitText());
+        QVERIFY(!w.state().runInProgress);
+        QCOMPARE(f.panelText(RunView::ActivityPanel), LocationExpansion::waitText());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/TfrmMain.h"
+#include "WindowFixture.h"
 #include "fakes/FakeHttpServer.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
@@ -24,25 +24,25 @@ private Q_SLOTS:
         server.route("/long", slow);
         QVERIFY(server.start());
 
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        w.settings().RandomDelay = "";
+        WindowFixture f;
+        MainWindow& w = f.window;
+        f.session.settings().RandomDelay = "";
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int movedTo = 0;
-        connect(&w.view(), &RunView::gaugeChanged, this, [&](int position, int) {
+        connect(&f.session.view(), &RunView::gaugeChanged, this, [&](int position, int) {
             if (position > 0 && movedTo == 0) {
-                movedTo = w.MainGauge->value();
-                w.btnStop->click();
+                movedTo = w.progressBar()->value();
+                f.stopButton()->click();
             }
         });
         QString source = "old";
-        QVERIFY(!w.downloader().DownloadURL(server.url("/long"), source, false));
+        QVERIFY(!f.session.downloader().download(server.url("/long"), source, false));
         QVERIFY(movedTo > 0);
         QTRY_VERIFY(server.exchanges().first().cutByClient);
         QCOMPARE(source, QString("old"));
-        QCOMPARE(w.MainGauge->value(), 0);
-        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), QString("Proccess stopped."));
+        QCOMPARE(w.progressBar()->value(), 0);
+        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Proccess stopped."));
     }
 };
 

@@ -1,6 +1,7 @@
-#include "app/TfrmMain.h"
+#include "WindowFixture.h"
+#include "app/panels/ResultListPanel.h"
 #include "common/AppError.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "engine/TaskRunner.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -14,20 +15,34 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace ferrovane;
 using namespace ferrovane::test;
 
 namespace {
-
-QString panelText(TfrmMain& w, int panel) {
-    return w.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel))->text();
-}
 
 QStringList headers(QTreeView* view) {
     QStringList list;
     for (int c = 0; c < view->model()->columnCount(); ++c)
         list.append(view->model()->headerData(c, Qt::Horizontal).toString());
     return list;
+}
+
+class LambdaRunner final : public TaskRunner {
+public:
+    std::function<void(const SearchTask&)> onTask;
+    void runTask(const SearchTask& task) override {
+        if (onTask)
+            onTask(task);
+    }
+};
+
+int count(const QSignalSpy& spy, const QString& text) {
+    int n = 0;
+    for (const QList<QVariant>& call : spy)
+        n += call.at(1).toString() == text ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -37,122 +52,113 @@ class MainWindowTest final : public QObject {
 
 private Q_SLOTS:
     void showsCaptionListsAndStatusBar() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        WindowFixture f;
+        MainWindow& w = f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QString("Ferrovane 4.21"));
-        QCOMPARE(panelText(w, 1), QString("Page:"));
-        QCOMPARE(panelText(w, 2), QString("0 items listed"));
-        QCOMPARE(panelText(w, 3), QString("Progress:"));
-        QCOMPARE(w.MainGauge->parentWidget()->objectName(), QString("StatusPanel4"));
-        QCOMPARE(headers(w.lvwTasks),
+        QCOMPARE(f.panelText(RunView::PagePanel), QString("Page:"));
+        QCOMPARE(f.panelText(RunView::CountPanel), QString("0 items listed"));
+        QCOMPARE(f.panelText(RunView::ProgressLabelPanel), QString("Progress:"));
+        QCOMPARE(w.progressBar()->parentWidget(), w.statusPanel(RunView::GaugePanel));
+        QTreeView* tasks = w.taskPanel().list();
+        QTreeView* results = w.resultPanel().list();
+        QCOMPARE(headers(tasks),
                  (QStringList{"Task ID", "Category", "Location", "State", "City", "Zip Code"}));
-        QCOMPARE(headers(w.lvwResults).size(), 17);
-        QCOMPARE(headers(w.lvwResults).at(16), QString("Details Link"));
-        QCOMPARE(w.lvwTasks->columnWidth(0), 80);
-        QCOMPARE(w.lvwTasks->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QCOMPARE(w.btnStart->text(), QString("Start"));
-        QCOMPARE(w.btnStop->text(), QString("Stop"));
+        QCOMPARE(headers(results).size(), 17);
+        QCOMPARE(headers(results).at(16), QString("Details Link"));
+        QCOMPARE(tasks->columnWidth(0), 80);
+        QCOMPARE(tasks->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(f.startButton()->text(), QString("Start"));
+        QCOMPARE(f.stopButton()->text(), QString("Stop"));
     }
 
     void startupStepRunsOnceAndReenablesStart() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        int updateChecks = 0;
-        bool startWasDisabled = false;
-        w.hooks().DownloadApplicationUpdates = [&](bool silent) {
-            QVERIFY(silent);
-            startWasDisabled = !w.btnStart->isEnabled();
-            ++updateChecks;
-        };
-        w.show();
-        QTRY_COMPARE(updateChecks, 1);
-        QVERIFY(startWasDisabled);
-        QVERIFY(w.btnStart->isEnabled());
+        WindowFixture f;
+        QSignalSpy spy(&f.session.view(), &RunView::startEnabledChanged);
+        f.window.show();
+        QTRY_COMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        QCOMPARE(spy.at(1).at(0).toBool(), true);
+        QVERIFY(f.startButton()->isEnabled());
         QTest::qWait(350);
-        QCOMPARE(updateChecks, 1);
+        QCOMPARE(spy.count(), 2);
     }
 
     void clickingStartRunsAndFinishes() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        w.settings().RandomDelay = ""; // the search's requests fail at once, without a wait
-        w.lists().categories.append("Dentist", true);
-        w.lists().locations.append("Boston", true);
-        w.show();
-        QTest::mouseClick(w.btnStart, Qt::LeftButton);
-        QCOMPARE(panelText(w, 0), QString("Process completed sucessfully!"));
-        QCOMPARE(panelText(w, 1), QString("Page: "));
-        QCOMPARE(w.lists().tasks.count(), 0);
+        WindowFixture f;
+        f.session.settings().RandomDelay = ""; // the search's requests fail at once
+        f.session.categories().append("Dentist", true);
+        f.session.locations().append("Boston", true);
+        f.window.show();
+        QTest::mouseClick(f.startButton(), Qt::LeftButton);
+        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
+        QCOMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
+        QCOMPARE(f.session.tasks().count(), 0);
     }
 
     void anEscapingErrorIsShownAndStartWorksAgain() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        w.lists().categories.append("Dentist", true);
-        w.lists().locations.append("[US States: CA]", true);
-        w.settings().RandomDelay = "";
+        LambdaRunner runner;
+        WindowFixture f({}, &runner);
+        f.session.categories().append("Dentist", true);
+        f.session.locations().append("Boston", true);
         bool fail = true;
-        w.preparation().setDatabaseExpansion([&](const QString& c, const QString&) {
+        runner.onTask = [&](const SearchTask&) {
             if (fail)
                 throw AppError("Database error: no such column: zipcodes");
-            w.lists().tasks.append({c, "", "CA", "Fresno", "93650"});
-        });
-        w.btnStartClick();
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
-        QCOMPARE(boxes.shown().first().text, QString("Database error: no such column: zipcodes"));
-        QVERIFY(!w.state().GettingData);
+        };
+        f.window.topBar().start();
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        QCOMPARE(f.boxes.shown().first().text, QString("Database error: no such column: zipcodes"));
+        QVERIFY(!f.session.state().runInProgress);
         fail = false;
-        w.btnStartClick();
-        QCOMPARE(panelText(w, 0), QString("Process completed sucessfully!"));
+        f.boxes.answer({true}); // continue the pending task
+        f.window.topBar().start();
+        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
     }
 
     void closingAsksOnlyWithResultsAndAlwaysAutosaves() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        int saves = 0;
-        w.hooks().SaveStatus = [&] { ++saves; };
+        WindowFixture f;
+        MainWindow& w = f.window;
+        QSignalSpy saves(&f.session.view(), &RunView::statusTextChanged);
         w.show();
-        w.lists().results.append(BusinessRecord{});
-        boxes.answer({false});
+        f.session.results().append(BusinessRecord{});
+        f.boxes.answer({false});
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
-        QCOMPARE(saves, 0);
-        QCOMPARE(boxes.texts().first(),
+        QCOMPARE(count(saves, "Data saved!"), 0);
+        QCOMPARE(f.boxes.texts().first(),
                  QString("If you close your application you will lose your current results in "
                          "case you didn't saved them. Do you want to close application now?"));
-        boxes.answer({true});
+        f.boxes.answer({true});
         QVERIFY(w.close());
-        QCOMPARE(saves, 1);
-        QVERIFY(w.state().ShouldStop);
+        QCOMPARE(count(saves, "Data saved!"), 1);
+        QVERIFY(f.session.state().stopRequested);
 
-        ScriptedMessageBoxes quiet;
-        TfrmMain empty({}, quiet);
-        int emptySaves = 0;
-        empty.hooks().SaveStatus = [&] { ++emptySaves; };
-        empty.show();
-        QVERIFY(empty.close());
-        QVERIFY(quiet.shown().isEmpty());
-        QCOMPARE(emptySaves, 1);
+        WindowFixture empty;
+        QSignalSpy emptySaves(&empty.session.view(), &RunView::statusTextChanged);
+        empty.window.show();
+        QVERIFY(empty.window.close());
+        QVERIFY(empty.boxes.shown().isEmpty());
+        QCOMPARE(count(emptySaves, "Data saved!"), 1);
     }
 
     void aFailingAutosaveAtCloseIsShownAndTheWindowCloses() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
-        w.hooks().SaveStatus = [] { throw AppError("Cannot create file tempitems.dat."); };
-        w.show();
-        QVERIFY(w.close());
-        QCOMPARE(boxes.texts(), QStringList{"Cannot create file tempitems.dat."});
+        WindowFixture f;
+        f.session.state().tempItemsPath = f.session.dataFiles().folder() + "/missing/tempitems.dat";
+        f.window.show();
+        QVERIFY(f.window.close());
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QVERIFY2(f.boxes.texts().first().startsWith("Cannot create file"),
+                 qPrintable(f.boxes.texts().first()));
     }
 
-    void firstArgumentIsTheSearchFlag() {
-        ScriptedMessageBoxes boxes;
-        TfrmMain resume({"c", "x"}, boxes);
-        QCOMPARE(resume.state().SearchFlag, QString("c"));
-        TfrmMain plain({}, boxes);
-        QCOMPARE(plain.state().SearchFlag, QString());
+    void firstArgumentCSelectsResume() {
+        SessionFixture resume({"c", "x"});
+        QVERIFY(resume.session.state().resumeRequested);
+        SessionFixture plain;
+        QVERIFY(!plain.session.state().resumeRequested);
     }
 
     void aSecondCopyOfTheProgramEndsAtOnce() {

@@ -1,4 +1,4 @@
-#include "app/TfrmMain.h"
+#include "WindowFixture.h"
 #include "fakes/FakePlacesServices.h"
 #include "fakes/PlacesReplies.h"
 #include "fakes/SampleWorlds.h"
@@ -127,7 +127,7 @@ struct Town {
         return true;
     }
 
-    void prepare(TfrmMain& w) {
+    void prepare(AppSession& w) {
         Settings& s = w.settings();
         s.RandomDelay = "0";
         s.ExtractEmailsEnabled = true;
@@ -149,7 +149,7 @@ const QStringList ListedNames = {
     "Lakeside Bakery", QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons 100% = +fresh"),
     "Corner Cake & Flower Shop", "Prairie Bread Co.", "Petal and Stem"};
 
-QStringList names(TfrmMain& w) {
+QStringList names(AppSession& w) {
     QStringList list;
     for (int r = 0; r < w.lists().results.count(); ++r)
         list << w.lists().results.record(r)[BusinessRecord::BusinessName];
@@ -165,17 +165,16 @@ private Q_SLOTS:
     void aRunListsEveryNewPlaceWithContactsAndPostsIt() {
         Town town;
         QVERIFY(town.start());
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        WindowFixture fx;
+        AppSession& w = fx.session;
         town.prepare(w);
-        w.show();
-        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        fx.window.show();
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
 
         QCOMPARE(w.lists().tasks.count(), 0);
         QCOMPARE(names(w), ListedNames);
-        QCOMPARE(w.findChild<QLabel*>("StatusPanel2")->text(), QString("5 items listed"));
-        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(),
-                 QString("Process completed sucessfully!"));
+        QCOMPARE(fx.panelText(RunView::CountPanel), QString("5 items listed"));
+        QCOMPARE(fx.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
 
         const BusinessRecord& umlaut = w.lists().results.record(1);
         QCOMPARE(
@@ -214,10 +213,11 @@ private Q_SLOTS:
     void stopKeepsTheTaskFirstAndContinuingListsTheRest() {
         Town town;
         QVERIFY(town.start());
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        WindowFixture fx;
+        ScriptedMessageBoxes& boxes = fx.boxes;
+        AppSession& w = fx.session;
         town.prepare(w);
-        w.show();
+        fx.window.show();
         // Stop while the second result page of the first task loads.
         bool stopped = false;
         connect(
@@ -226,20 +226,20 @@ private Q_SLOTS:
                 const FakeRequest& request = town.services.places().exchanges().at(index).request;
                 if (!stopped && request.path().startsWith("/places/v1/browse;context=")) {
                     stopped = true;
-                    w.btnStop->click();
+                    fx.stopButton()->click();
                 }
             },
             Qt::QueuedConnection);
-        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
         QVERIFY(stopped);
         QCOMPARE(w.lists().tasks.count(), 4);
         QCOMPARE(w.lists().tasks.task(0).category, QString("Bakery"));
         QCOMPARE(w.lists().tasks.task(0).location, QString("Chicago, IL"));
         QCOMPARE(names(w), ListedNames.mid(0, 2));
-        QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), QString("Proccess stopped."));
+        QCOMPARE(fx.panelText(RunView::ActivityPanel), QString("Proccess stopped."));
 
         boxes.answer({true}); // continue the pending tasks
-        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
         QCOMPARE(w.lists().tasks.count(), 0);
         QCOMPARE(names(w), ListedNames);
         for (const QString id : {"840dp3wh-101", "840dp3wh-102", "840dp3wh-103"})
@@ -253,8 +253,8 @@ private Q_SLOTS:
         QVERIFY(services.start());
         services.applyEnvironment();
         const SampleSearch search = FillDemoWorld(world, services);
-        ScriptedMessageBoxes boxes;
-        TfrmMain w({}, boxes);
+        WindowFixture fx;
+        AppSession& w = fx.session;
         w.settings().RandomDelay = "";
         w.settings().ExtractEmailsEnabled = true;
         w.settings().SubmitResultsEnabled = true;
@@ -263,8 +263,8 @@ private Q_SLOTS:
             w.lists().categories.append(category, true);
         for (const QString& location : search.locations)
             w.lists().locations.append(location, true);
-        w.show();
-        QTest::mouseClick(w.btnStart, Qt::LeftButton);
+        fx.window.show();
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
         QCOMPARE(names(w),
                  (QStringList{"Lakeside Bakery", QString::fromUtf8("Caf\u00e9 \u00dcmlaut & Sons"),
                               "Corner Cake & Flower Shop", "100% Rye = Good Bread",

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,17 +18,21 @@ using namespace ferrovane;
 
 namespace {
 
-// Answers every modal window that opens with the given action, until the call returns.
+// Answers every modal window that opens with the given action, until the call returns. A
+// window still open a while after its answer is answered again: a file dialog still reading
+// its folder may ignore the first one.
 class ModalAnswerer final {
 public:
     explicit ModalAnswerer(std::function<void(QWidget*)> answer)
         : m_answer(std::move(answer)) {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_last) {
-                m_last = modal;
-                m_answer(modal);
-            }
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || (modal == m_last && m_since.elapsed() < 300))
+                return;
+            m_last = modal;
+            m_since.start();
+            m_answer(modal);
         });
         m_timer.start();
     }
@@ -36,6 +41,7 @@ private:
     std::function<void(QWidget*)> m_answer;
     QTimer m_timer;
     QWidget* m_last = nullptr;
+    QElapsedTimer m_since;
 };
 
 } // namespace
@@ -60,7 +66,10 @@ private Q_SLOTS:
             QVERIFY(dialog);
             startedIn = dialog->directory().absolutePath();
             QCOMPARE(dialog->windowTitle(), QString("Enter output file"));
-            dialog->selectFile(dir.filePath("export"));
+            // Typed into the name box: selectFile() leaves the box alone while it has focus.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText("export");
             static_cast<QDialog*>(dialog)->accept(); // what the Save button does
         });
         const std::optional<QString> chosen = dialogs.saveFile(

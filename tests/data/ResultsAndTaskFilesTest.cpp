@@ -1,8 +1,9 @@
 #include "DataTestHelpers.h"
-#include "common/KeySet.h"
+#include "common/ResultList.h"
 #include "common/ResultsModel.h"
 #include "common/RunView.h"
 #include "common/TaskListModel.h"
+#include "common/TaskQueue.h"
 #include "data/ResultsFile.h"
 #include "data/TaskFile.h"
 #include "support/ActivityTexts.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         third[BusinessRecord::Email].clear();
         saved.append(third);
         saved.sort(BusinessRecord::BusinessName, Qt::DescendingOrder);
-        SaveItems(path("tempitems.dat"), saved);
+        writeResultsFile(path("tempitems.dat"), saved);
 
         const QByteArray bytes = readBytes(path("tempitems.dat"));
         QVERIFY(!bytes.contains("place-1"));
@@ -73,11 +74,11 @@ private Q_SLOTS:
         QCOMPARE(bytes.split('\n').first().count('^'), 16);
         QVERIFY(bytes.split('\n').at(1).startsWith("third 0^third 1^")); // the sorted order
 
-        ResultsModel loaded;
-        KeySet dupList;
+        ResultList loadedList;
+        ResultsModel& loaded = loadedList.model();
         RunView view;
         QSignalSpy spy(&view, &RunView::statusTextChanged);
-        LoadItems(path("tempitems.dat"), loaded, dupList, view);
+        readResultsFile(path("tempitems.dat"), loadedList, view);
         QCOMPARE(loaded.count(), 3);
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(loaded.record(r).values, saved.record(r).values);
@@ -85,12 +86,12 @@ private Q_SLOTS:
         }
         QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
         QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading items...", ""}));
-        QVERIFY(dupList.contains(saved.record(0)[BusinessRecord::DetailsLink].toUpper()));
+        QVERIFY(loadedList.isMet(saved.record(0)[BusinessRecord::DetailsLink].toUpper()));
     }
 
     void anEmptyResultsListWritesAnEmptyFile() {
         writeBytes(path("tempitems.dat"), "old");
-        SaveItems(path("tempitems.dat"), ResultsModel());
+        writeResultsFile(path("tempitems.dat"), ResultsModel());
         QCOMPARE(readBytes(path("tempitems.dat")), QByteArray());
     }
 
@@ -117,10 +118,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, links);
         writeBytes(path("results.dat"), file);
-        ResultsModel results;
-        KeySet dupList;
+        ResultList list;
+        ResultsModel& results = list.model();
         RunView view;
-        LoadItems(path("results.dat"), results, dupList, view);
+        readResultsFile(path("results.dat"), list, view);
         QCOMPARE(detailLinks(results), links);
         QCOMPARE(view.statusText(RunView::CountPanel),
                  QString::number(links.size()) + " items listed");
@@ -128,22 +129,22 @@ private Q_SLOTS:
 
     void loadingTheSameResultsTwiceAddsThemOnce() {
         writeBytes(path("results.dat"), resultLine("a", "1") + "\r\n" + resultLine("b", "2"));
-        ResultsModel results;
+        ResultList list;
+        ResultsModel& results = list.model();
         results.append(makeRecord("listed before"));
-        KeySet dupList;
         RunView view;
-        LoadItems(path("results.dat"), results, dupList, view);
-        LoadItems(path("results.dat"), results, dupList, view);
+        readResultsFile(path("results.dat"), list, view);
+        readResultsFile(path("results.dat"), list, view);
         QCOMPARE(results.count(), 3);
         QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
     }
 
     void aMissingResultsFileStillShowsTheCount() {
-        ResultsModel results;
+        ResultList list;
+        ResultsModel& results = list.model();
         results.append(makeRecord("a"));
-        KeySet dupList;
         RunView view;
-        LoadItems(path("none.dat"), results, dupList, view);
+        readResultsFile(path("none.dat"), list, view);
         QCOMPARE(results.count(), 1);
         QCOMPARE(view.statusText(RunView::CountPanel), QString("1 items listed"));
         QCOMPARE(view.statusText(RunView::ActivityPanel), QString());
@@ -155,39 +156,39 @@ private Q_SLOTS:
         saved.append({"Dentist", "Boston, MA", "", "", ""});
         saved.append({"Dentist", "", "CA", "Fresno", "93650"});
         saved.append({QString::fromUtf8("Café"), "(02108, Boston),US", "", "", "02108"});
-        QVERIFY(SaveTaks(path("temptasks.dat"), saved, selection, true));
+        QVERIFY(writeTaskFile(path("temptasks.dat"), saved, selection, true));
         QCOMPARE(readBytes(path("temptasks.dat")),
                  QByteArray("Dentist^Boston, MA^^^\r\nDentist^^CA^Fresno^93650\r\n"
                             "Caf\xC3\xA9^(02108, Boston),US^^^02108\r\n"));
 
-        TaskListModel loaded;
-        KeySet taskDupList;
+        TaskQueue loadedQueue;
+        const TaskListModel& loaded = loadedQueue.model();
         RunView view;
         QSignalSpy spy(&view, &RunView::statusTextChanged);
-        LoadTaks(path("temptasks.dat"), loaded, taskDupList, view);
+        readTaskFile(path("temptasks.dat"), loadedQueue, view);
         QCOMPARE(taskRows(loaded),
                  (QStringList{"1|Dentist|Boston, MA|||", "2|Dentist||CA|Fresno|93650",
                               u"3|Café|(02108, Boston),US|||02108"_qs}));
-        QCOMPARE(taskDupList.size(), 3);
-        QVERIFY(taskDupList.contains("DENTIST--CA-FRESNO-93650"));
+        QCOMPARE(loadedQueue.keyCount(), 3);
+        QVERIFY(loadedQueue.isPending({"DENTIST", "", "CA", "FRESNO", "93650"}));
         QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading tasks...", ""}));
 
         // Loaded again while these are pending: the rows double, IDs count on, keys stay once.
-        LoadTaks(path("temptasks.dat"), loaded, taskDupList, view);
+        readTaskFile(path("temptasks.dat"), loadedQueue, view);
         QCOMPARE(loaded.count(), 6);
         QCOMPARE(loaded.taskId(3), 4);
         QCOMPARE(loaded.taskId(5), 6);
-        QCOMPARE(taskDupList.size(), 3);
+        QCOMPARE(loadedQueue.keyCount(), 3);
     }
 
     void taskLinesWithMissingFieldsGiveNoRow() {
         writeBytes(path("tasks.tsk"), "a^b^c^d\r\n\r\nPlumber^Austin^^^^extra\r\nx^^^^\nshort\r\n");
-        TaskListModel tasks;
-        KeySet keys;
+        TaskQueue queue;
+        const TaskListModel& tasks = queue.model();
         RunView view;
-        LoadTaks(path("tasks.tsk"), tasks, keys, view);
+        readTaskFile(path("tasks.tsk"), queue, view);
         QCOMPARE(taskRows(tasks), (QStringList{"1|Plumber|Austin|||", "2|x||||"}));
-        QCOMPARE(keys.size(), 2);
+        QCOMPARE(queue.keyCount(), 2);
     }
 
     void onlyTheHighlightedTasksAreSavedWhenAsked() {
@@ -196,14 +197,14 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             tasks.append({QStringLiteral("C%1").arg(i), "L", "", "", ""});
         tasks.publishPending();
-        QVERIFY(SaveTaks(path("sel.tsk"), tasks, selection, false));
+        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false));
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray());
 
         selection.select(tasks.index(3, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection.select(tasks.index(1, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(SaveTaks(path("sel.tsk"), tasks, selection, false));
+        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false));
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray("C1^L^^^\r\nC3^L^^^\r\n"));
     }
 
@@ -211,7 +212,7 @@ private Q_SLOTS:
         TaskListModel tasks;
         QItemSelectionModel selection(&tasks);
         tasks.append({"C", "L", "", "", ""});
-        QVERIFY(!SaveTaks(path("missing/x.tsk"), tasks, selection, true));
+        QVERIFY(!writeTaskFile(path("missing/x.tsk"), tasks, selection, true));
     }
 };
 

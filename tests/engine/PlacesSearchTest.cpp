@@ -2,9 +2,9 @@
 
 #include "PlacesPages.h"
 #include "ScriptedDownloader.h"
-#include "common/MainLists.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
+#include "common/SessionLists.h"
 #include "common/Settings.h"
 #include "engine/EmailHarvester.h"
 #include "engine/ImportScriptPoster.h"
@@ -26,23 +26,22 @@ namespace {
 struct Search {
     Settings settings;
     RunState state;
-    MainLists lists;
+    SessionLists lists;
     RunView view;
     ScriptedDownloader downloader;
     EmailHarvester harvester{downloader, settings, state,
                              HarvestConfig{"http://www.skip.example/", "yourname@example.com"}};
     ImportScriptPoster poster{settings, 0};
     PlacesSearch search{
-        downloader, settings,  state,  lists,
+        downloader, settings,  state,  lists.results,
         view,       harvester, poster, PlacesEndpoints{KeyUrl, "geo.test", "places.test"}};
+    SearchTask task{"Pet Shop", "Chicago, IL", "", "", ""};
 
     Search() {
         downloader.state = &state;
-        harvester.FillKeywords();
+        harvester.fillKeywords();
         downloader.pages[KeyUrl] = "AID,ACODE\r\n";
         downloader.pages[geocodeUrl("Chicago%2C%20IL")] = Geocoded;
-        state.CurrentCateg = "Pet Shop";
-        state.CurrentLoc = "Chicago, IL";
     }
 
     // One result page for the task, the details of every place on it.
@@ -55,7 +54,7 @@ struct Search {
         downloader.pages[browseUrl("Pet%20Shop")] = page(items);
     }
 
-    void run() { search.ParsePair(); }
+    void run() { search.runTask(task); }
 
     QStringList names() const {
         QStringList list;
@@ -103,9 +102,9 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(QStringList, expected);
         GeocodePositions p{"old", "old", "old", "old", "old", "old"};
-        PlacesSearch::ExtractLatLong(reply, p);
-        QCOMPARE((QStringList{p.Latitude1, p.Longitude1, p.Latitude2, p.Longitude2, p.Latitude3,
-                              p.Longitude3}),
+        PlacesSearch::extractPositions(reply, p);
+        QCOMPARE((QStringList{p.displayLatitude, p.displayLongitude, p.topLeftLatitude,
+                              p.topLeftLongitude, p.bottomRightLatitude, p.bottomRightLongitude}),
                  expected);
     }
 
@@ -211,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(r.hasPlaceId);
         QCOMPARE(r.placeId, QString("840dp3wh-a1"));
         QCOMPARE(s.view.statusText(RunView::CountPanel), QString("1 items listed"));
-        QVERIFY(s.lists.DupList.contains("840DP3WH-A1"));
+        QVERIFY(s.lists.results.isMet("840DP3WH-A1"));
     }
 
     void detailsAreReadBlockByBlock_data() {
@@ -314,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(s.lists.results.count(), 1);
 
         // The next task meets both again, and one new place.
-        s.state.CurrentCateg = "Pet Food";
+        s.task.category = "Pet Food";
         FakePlace p3 = sample("p3");
         p3.name = "Third";
         s.downloader.pages[detailsHref("p3") + "&callback=xyz"] = details(p3);
@@ -331,19 +330,19 @@ private Q_SLOTS:
         s.onePage({sample("p1"), sample("p2"), sample("p3")});
         s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
             if (url.startsWith(detailsHref("p2"))) {
-                s.state.ShouldStop = true; // Stop pressed while these details load
+                s.state.stopRequested = true; // Stop pressed while these details load
                 return std::optional<QString>();
             }
             return std::nullopt;
         };
         s.run();
         QCOMPARE(s.lists.results.count(), 1);
-        QVERIFY(!s.lists.DupList.contains("p2"));
-        QVERIFY(!s.lists.DupList.contains("p3"));
+        QVERIFY(!s.lists.results.isMet("p2"));
+        QVERIFY(!s.lists.results.isMet("p3"));
 
         // The task continued: the places not fetched are listed, the first is not asked again.
         s.downloader.onRequest = nullptr;
-        s.state.ShouldStop = false;
+        s.state.stopRequested = false;
         s.run();
         QCOMPARE(s.lists.results.count(), 3);
         QCOMPARE(s.downloader.count(detailsHref("p1") + "&callback=xyz"), 1);

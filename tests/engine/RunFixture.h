@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/MainLists.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
+#include "common/SessionLists.h"
 #include "engine/RunController.h"
 #include "engine/TaskPreparation.h"
 #include "engine/TaskRunner.h"
@@ -18,11 +18,12 @@ namespace ferrovane::test {
 class ScriptedRunner final : public TaskRunner {
 public:
     std::function<void(int call)> onTask;
-    QStringList searched; // CurrentLoc of every task run, in order
-    RunState* state = nullptr;
+    QStringList searched; // "category|place text" of every task run, in order
+    SearchTask lastTask;
 
-    void ParsePair() override {
-        searched.append(state->CurrentCateg + QStringLiteral("|") + state->CurrentLoc);
+    void runTask(const SearchTask& task) override {
+        lastTask = task;
+        searched.append(task.category + QStringLiteral("|") + task.placeText());
         if (onTask)
             onTask(int(searched.size()));
     }
@@ -30,28 +31,58 @@ public:
 
 struct RunFixture {
     RunState state;
-    MainLists lists;
+    SessionLists lists;
     RunView view;
     ScriptedMessageBoxes boxes;
-    TaskPreparation preparation{lists, state};
+    // What a database entry expands to; a test may set it at any time.
+    TaskPreparation::DatabaseExpansion expansion;
+    TaskPreparation preparation{lists.categories, lists.locations, lists.tasks, state,
+                                [this](const QString& category, const QString& entry) {
+                                    if (expansion)
+                                        expansion(category, entry);
+                                }};
     ScriptedRunner runner;
-    RunHooks hooks;
-    RunController run{state, lists, view, boxes, preparation, runner, hooks};
+    RunHooks hooks; // may be replaced by a test at any time; the controller calls through
+    RunController run{state, lists.tasks, view, boxes, preparation, runner, forwardingHooks()};
     QStringList calls; // what the hooks were asked to do, in order
 
     RunFixture() {
-        runner.state = &state;
         hooks.disconnectMainClient = [this] { calls.append(QStringLiteral("disconnect")); };
-        hooks.SaveStatus = [this] { calls.append(QStringLiteral("SaveStatus")); };
-        hooks.LoadTaks = [this](const QString& f) {
-            calls.append(QStringLiteral("LoadTaks ") + f);
+        hooks.autosave = [this] { calls.append(QStringLiteral("autosave")); };
+        hooks.loadTasks = [this](const QString& f) {
+            calls.append(QStringLiteral("loadTasks ") + f);
         };
-        hooks.LoadItems = [this](const QString& f) {
-            calls.append(QStringLiteral("LoadItems ") + f);
+        hooks.loadResults = [this](const QString& f) {
+            calls.append(QStringLiteral("loadResults ") + f);
         };
-        hooks.DownloadApplicationUpdates = [this](bool silent) {
+        hooks.checkForUpdates = [this](bool silent) {
             calls.append(silent ? QStringLiteral("update silent") : QStringLiteral("update"));
         };
+    }
+
+    RunHooks forwardingHooks() {
+        RunHooks forward;
+        forward.disconnectMainClient = [this] {
+            if (hooks.disconnectMainClient)
+                hooks.disconnectMainClient();
+        };
+        forward.autosave = [this] {
+            if (hooks.autosave)
+                hooks.autosave();
+        };
+        forward.loadTasks = [this](const QString& path) {
+            if (hooks.loadTasks)
+                hooks.loadTasks(path);
+        };
+        forward.loadResults = [this](const QString& path) {
+            if (hooks.loadResults)
+                hooks.loadResults(path);
+        };
+        forward.checkForUpdates = [this](bool silent) {
+            if (hooks.checkForUpdates)
+                hooks.checkForUpdates(silent);
+        };
+        return forward;
     }
 
     void check(CheckListModel& list, const QStringList& lines, const QList<int>& checked) {
@@ -61,10 +92,7 @@ struct RunFixture {
             list.setChecked(row, true);
     }
 
-    void addPending(const SearchTask& task) {
-        lists.TaskDupList.insert(TaskKey(task));
-        lists.tasks.append(task);
-    }
+    void addPending(const SearchTask& task) { lists.tasks.addNew(task); }
 
     QStringList pendingCategories() const {
         QStringList list;

@@ -1,7 +1,7 @@
 #include "common/LocationDatabase.h"
-#include "common/MainLists.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
+#include "common/SessionLists.h"
 #include "engine/LocationExpansion.h"
 #include "platform/SqliteDatabase.h"
 #include "support/TestMain.h"
@@ -50,13 +50,13 @@ private Q_SLOTS:
         }
         QVERIFY(zips.size() > 40000);
 
-        MainLists lists;
+        SessionLists lists;
         RunState state;
         RunView view;
-        LocationExpansion expansion(LocationDatabasePath(), lists, state, view);
-        expansion.GenerateTask("Dentist", "[US Location: All States-All Cities-All Zips]");
+        LocationExpansion expansion(LocationDatabasePath(), lists.tasks, state, view);
+        expansion.expand("Dentist", "[US Location: All States-All Cities-All Zips]");
         QCOMPARE(lists.tasks.count(), int(zips.size()));
-        QCOMPARE(lists.TaskDupList.size(), zips.size());
+        QCOMPARE(lists.tasks.keyCount(), zips.size());
         QSet<QString> expanded;
         for (int r = 0; r < lists.tasks.count(); ++r)
             expanded.insert(lists.tasks.task(r).zip);

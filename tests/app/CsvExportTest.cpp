@@ -1,5 +1,9 @@
+#include "app/panels/ResultListPanel.h"
 #include "data/CsvExport.h"
-#include "DataTestHelpers.h"
+#include "data/DataTestHelpers.h"
+#include "data/Selection.h"
+#include "SessionFixture.h"
+#include "app/CommandGuard.h"
 #include "common/ResultsModel.h"
 #include "common/RunView.h"
 #include "common/Settings.h"
@@ -18,14 +22,19 @@ using namespace ferrovane::test;
 
 namespace {
 
-struct Export {
-    ResultsModel results;
-    QItemSelectionModel selection{&results};
-    Settings settings;
-    RunView view;
-    ScriptedMessageBoxes boxes;
-    ScriptedFileDialogs dialogs;
-    CsvExport csv{results, selection, settings, view, boxes, dialogs};
+struct Export : SessionFixture {
+    ResultsModel& results = session.results().model();
+    QItemSelectionModel& selection = session.results().selection();
+    Settings& settings = session.settings();
+    RunView& view = session.view();
+    CommandGuard guard{boxes};
+    ResultListPanel panel{session, guard};
+
+    bool save(const QString& path, bool all) {
+        const std::vector<bool> rows = all ? std::vector<bool>(size_t(results.count()), true)
+                                           : SelectedRows(selection, results.count());
+        return saveCsvFile(path, results, rows, settings.ExportFields, settings.Delimiter);
+    }
 
     void add(int count) {
         for (int i = 0; i < count; ++i)
@@ -81,7 +90,7 @@ private Q_SLOTS:
             e.select({1});
         e.settings.ExportFields = exportFields;
         e.dialogs.saveAnswer = m_dir.filePath("never.csv");
-        e.csv.btnExportAllClick();
+        e.panel.exportCsv();
         QCOMPARE(e.boxes.texts(), QStringList{message});
         QCOMPARE(e.boxes.shown().first().kind, MessageBoxes::Kind::Information);
         QVERIFY(e.dialogs.saveRequests.isEmpty());
@@ -92,7 +101,7 @@ private Q_SLOTS:
         Export e;
         e.add(1);
         e.select({0});
-        e.csv.btnExportAllClick(); // cancelled
+        e.panel.exportCsv(); // cancelled
         QCOMPARE(e.dialogs.saveRequests.size(), 1);
         const FileDialogs::SaveFileRequest& r = e.dialogs.saveRequests.first();
         QCOMPARE(r.title, QString("Enter output file"));
@@ -123,7 +132,7 @@ private Q_SLOTS:
         Export e;
         e.add(1);
         e.settings.ExportFields = exportFields;
-        QVERIFY(e.csv.SaveRecords(m_dir.filePath("cols.csv"), true));
+        QVERIFY(e.save(m_dir.filePath("cols.csv"), true));
         const QByteArray bytes = readBytes(m_dir.filePath("cols.csv"));
         QCOMPARE(bytes.mid(3, bytes.indexOf("\r\n") - 3), header(columns));
     }
@@ -137,7 +146,7 @@ private Q_SLOTS:
         e.settings.Delimiter = ";";
         e.dialogs.saveAnswer = m_dir.filePath("out");
         QSignalSpy spy(&e.view, &RunView::statusTextChanged);
-        e.csv.btnExportAllClick();
+        e.panel.exportCsv();
         QCOMPARE(e.dialogs.saveRequests.size(), 1);
         QCOMPARE(readBytes(m_dir.filePath("out.csv")),
                  QByteArray("\xEF\xBB\xBF\"Business Name\";\"Phone\"\r\n"
@@ -172,7 +181,7 @@ private Q_SLOTS:
         e.select({0});
         e.settings.ExportFields = "Business Name,Phone";
         e.settings.Delimiter = delimiter;
-        QVERIFY(e.csv.SaveRecords(m_dir.filePath("values.csv"), false));
+        QVERIFY(e.save(m_dir.filePath("values.csv"), false));
         const QByteArray bytes = readBytes(m_dir.filePath("values.csv"));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -187,7 +196,7 @@ private Q_SLOTS:
         e.select({1});
         e.settings.ExportFields = "Phone";
         e.dialogs.saveAnswer = path;
-        e.csv.btnExportAllClick();
+        e.panel.exportCsv();
         QCOMPARE(readBytes(path), QByteArray("\xEF\xBB\xBF\"Phone\"\r\n\"r1 10\"\r\n"));
         QVERIFY(e.boxes.shown().isEmpty());
     }
@@ -197,7 +206,7 @@ private Q_SLOTS:
         e.add(1);
         e.select({0});
         e.dialogs.saveAnswer = m_dir.filePath("missing/out.csv");
-        e.csv.btnExportAllClick();
+        e.panel.exportCsv();
         QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Saving data..."));
         QVERIFY(e.boxes.shown().isEmpty());
     }

@@ -1,5 +1,8 @@
+#include "app/panels/ResultListPanel.h"
 #include "data/KmlExport.h"
-#include "DataTestHelpers.h"
+#include "SessionFixture.h"
+#include "app/CommandGuard.h"
+#include "data/DataTestHelpers.h"
 #include "common/AppError.h"
 #include "common/ResultsModel.h"
 #include "common/RunView.h"
@@ -18,13 +21,12 @@ using namespace ferrovane::test;
 
 namespace {
 
-struct Export {
-    ResultsModel results;
-    QItemSelectionModel selection{&results};
-    RunView view;
-    ScriptedMessageBoxes boxes;
-    ScriptedFileDialogs dialogs;
-    KmlExport kml{results, selection, view, boxes, dialogs};
+struct Export : SessionFixture {
+    ResultsModel& results = session.results().model();
+    QItemSelectionModel& selection = session.results().selection();
+    RunView& view = session.view();
+    CommandGuard guard{boxes};
+    ResultListPanel panel{session, guard};
 
     void add(const QString& address, const QString& lon = "-71.06", const QString& lat = "42.36",
              bool selected = true) {
@@ -58,7 +60,7 @@ private Q_SLOTS:
         Export e;
         if (rows)
             e.add("1 Main St", "1", "2", false);
-        e.kml.btnExportToKMLClick();
+        e.panel.exportKml();
         QCOMPARE(e.boxes.texts(), QStringList{message});
         QVERIFY(e.dialogs.folderStarts.isEmpty());
     }
@@ -69,7 +71,7 @@ private Q_SLOTS:
         e.add("A & B Plaza <East>, Boston", "-71.0589", "42.3601");
         e.add("Not chosen", "1", "2", false);
         e.dialogs.folderAnswer = dir.path();
-        e.kml.btnExportToKMLClick();
+        e.panel.exportKml();
         QCOMPARE(e.dialogs.folderStarts, QStringList{GetMyDocumentsFolder()});
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"A & B Plaza East, Boston.kml"});
@@ -116,7 +118,7 @@ private Q_SLOTS:
     void fileNames() {
         QFETCH(QString, address);
         QFETCH(QString, name);
-        QCOMPARE(KmlExport::KmlFileName(address), name);
+        QCOMPARE(kmlFileName(address), name);
     }
 
     void edgeRows() {
@@ -127,7 +129,7 @@ private Q_SLOTS:
         e.add("", "", "");
         e.add(QString::fromUtf8("Münchner Str"), "11.5", "48.1");
         e.dialogs.folderAnswer = dir.path();
-        e.kml.btnExportToKMLClick();
+        e.panel.exportKml();
         QDir folder(dir.path());
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 3);
         QVERIFY(readBytes(dir.filePath("Same St.kml")).contains("<coordinates>2,2,0<"));
@@ -146,17 +148,17 @@ private Q_SLOTS:
         e.add("1 Main St");
         e.dialogs.folderAnswer = dir.filePath("new/kml");
         e.dialogs.agreeToCreate = false;
-        e.kml.btnExportToKMLClick();
+        e.panel.exportKml();
         QVERIFY(!QFile::exists(dir.filePath("new")));
         e.dialogs.agreeToCreate = true;
-        e.kml.btnExportToKMLClick();
+        e.panel.exportKml();
         QVERIFY(QFile::exists(dir.filePath("new/kml/1 Main St.kml")));
     }
 
     void cancellingWritesNothing() {
         Export e;
         e.add("1 Main St");
-        e.kml.btnExportToKMLClick();
+        e.panel.exportKml();
         QCOMPARE(e.dialogs.folderStarts.size(), 1);
         QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Exporting data as KML..."));
         QVERIFY(e.boxes.shown().isEmpty());
@@ -170,12 +172,11 @@ private Q_SLOTS:
         e.add("2 Second St");
         e.add("3 Third St");
         e.dialogs.folderAnswer = dir.path();
-        try {
-            e.kml.btnExportToKMLClick();
-            QFAIL("no error");
-        } catch (const AppError& error) {
-            QVERIFY2(error.message().contains("2 Second St.kml"), qPrintable(error.message()));
-        }
+        e.panel.exportKml();
+        QCOMPARE(e.boxes.shown().size(), 1);
+        QCOMPARE(e.boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        const QString error = e.boxes.shown().first().text;
+        QVERIFY2(error.contains("2 Second St.kml"), qPrintable(error));
         QVERIFY(QFile::exists(dir.filePath("1 First St.kml")));
         QVERIFY(!QFile::exists(dir.filePath("3 Third St.kml")));
         QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Exporting data as KML..."));

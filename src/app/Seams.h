@@ -1,0 +1,18 @@
+#pragma once
+
+namespace ferrovane {
+
+class FileDialogs;
+class MessageBoxes;
+class TaskRunner;
+
+// What the program asks of the user and of the desktop, in one place, so tests can answer it.
+// The program passes the Qt implementations; every member outlives the session.
+struct Seams {
+    MessageBoxes& boxes;
+    FileDialogs& fileDialogs;
+    // Runs each task; null runs the places search.
+    TaskRunner* taskRunner = nullptr;
+};
+
+} // namespace ferrovane

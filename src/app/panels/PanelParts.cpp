@@ -1,0 +1,74 @@
+#include "app/panels/PanelParts.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace ferrovane::panelparts {
+
+QLabel* header(const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setMargin(3);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QListView* checkList(const QString& name, QAbstractItemModel* model, QWidget* parent) {
+    auto* view = new QListView(parent);
+    view->setObjectName(name);
+    view->setAccessibleName(name);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+QTreeView* reportList(const QString& name, QAbstractItemModel* model,
+                      QItemSelectionModel* selection, QWidget* parent) {
+    auto* view = new QTreeView(parent);
+    view->setObjectName(name);
+    view->setAccessibleName(name);
+    view->setModel(model);
+    view->setSelectionModel(selection);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setItemsExpandable(false);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                       "border-bottom: 1px solid palette(midlight); }"));
+    view->header()->setStretchLastSection(false);
+    return view;
+}
+
+QGridLayout* stack(QWidget* panel, QLabel* header, QWidget* list) {
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(header);
+    layout->addWidget(list, 1);
+    auto* buttons = new QWidget(panel);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    auto* grid = new QGridLayout(buttons);
+    grid->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buttons);
+    return grid;
+}
+
+QPushButton* button(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setAccessibleName(caption);
+    return button;
+}
+
+} // namespace ferrovane::panelparts

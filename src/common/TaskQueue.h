@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/KeySet.h"
+#include "common/TaskListModel.h"
+
+#include <QItemSelectionModel>
+
+#include <vector>
+
+namespace ferrovane {
+
+// The pending tasks and their keys. Every change goes through here, so a row and its key
+// come and go together.
+class TaskQueue final {
+public:
+    TaskListModel& model() { return m_model; }
+    const TaskListModel& model() const { return m_model; }
+    // The rows highlighted in the list; commands that act on a selection read it.
+    QItemSelectionModel& selection() { return m_selection; }
+    const QItemSelectionModel& selection() const { return m_selection; }
+
+    int count() const { return m_model.count(); }
+    const SearchTask& task(int row) const { return m_model.task(row); }
+    bool isPending(const SearchTask& task) const { return m_keys.contains(TaskKey(task)); }
+    qsizetype keyCount() const { return m_keys.size(); }
+
+    // Adds the task unless one with its key is pending; true when it was added.
+    bool addNew(const SearchTask& task);
+    // Rows of a task file: every line becomes a row, each key is recorded once.
+    void addLoaded(const std::vector<SearchTask>& tasks);
+    // Removes the row and its key.
+    void removeAt(int row);
+    void clear();
+
+private:
+    TaskListModel m_model;
+    QItemSelectionModel m_selection{&m_model};
+    KeySet m_keys;
+};
+
+} // namespace ferrovane

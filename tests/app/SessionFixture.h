@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/AppSession.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+
+namespace ferrovane::test {
+
+// A session without a window, its questions answered by scripts.
+struct SessionFixture {
+    ScriptedMessageBoxes boxes;
+    ScriptedFileDialogs dialogs;
+    AppSession session;
+
+    explicit SessionFixture(const QStringList& arguments = {}, TaskRunner* runner = nullptr)
+        : session(arguments, Seams{boxes, dialogs, runner}) {}
+};
+
+} // namespace ferrovane::test
