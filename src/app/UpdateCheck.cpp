@@ -60,7 +60,7 @@ QString UpdateCheck::updaterPath(const QString& programFolder) {
 
 bool UpdateCheck::run(bool silent) {
     QString description;
-    if (!m_downloader.DirectDownloadURL(m_place.updateUrl + QStringLiteral("mainappupdate.inf"),
+    if (!m_downloader.directDownload(m_place.updateUrl + QStringLiteral("mainappupdate.inf"),
                                         description, false))
         return false;
 

@@ -42,8 +42,8 @@ public:
     std::optional<QString> reply;
     QStringList requested;
 
-    bool DownloadURL(const QString&, QString&, bool) override { return false; }
-    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override {
+    bool download(const QString&, QString&, bool) override { return false; }
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
         requested << url;
         if (useUtf8 || !reply)
             return false;
