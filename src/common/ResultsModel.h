@@ -28,10 +28,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int count() const { return int(m_rows.size()); }
-    const BusinessRecord& record(int row) const { return m_rows[size_t(row)]; }
+    const BusinessRecord& record(int row) const {
+        settle();
+        return m_rows[size_t(row)];
+    }
 
     void append(BusinessRecord record);
     // Appends many rows with one notification (a loader's "suspend repainting").
@@ -42,6 +44,9 @@ public:
 
 protected:
     int storedRowCount() const override { return count(); }
+    int compareStoredRows(int a, int b, int column) const override;
+    void rearrangeStoredRows(const std::vector<int>& rows) override;
+    void eraseStoredRows(int first, int last) override;
 
 private:
     std::vector<BusinessRecord> m_rows;

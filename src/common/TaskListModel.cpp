@@ -2,9 +2,8 @@
 
 #include "common/Utilities.h"
 
-#include <QHash>
-
-#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace ferrovane {
 
@@ -46,6 +45,11 @@ const QString& field(const SearchTask& task, int column) {
 } // namespace
 
 QString TaskListModel::text(int row, int column) const {
+    settle();
+    return storedText(row, column);
+}
+
+QString TaskListModel::storedText(int row, int column) const {
     const Row& r = m_rows[size_t(row)];
     if (column == TaskIdColumn)
         return QString::number(r.taskId);
@@ -55,7 +59,7 @@ QString TaskListModel::text(int row, int column) const {
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= publishedRowCount() || role != Qt::DisplayRole)
         return QVariant();
-    return text(index.row(), index.column());
+    return storedText(index.row(), index.column());
 }
 
 QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -66,6 +70,7 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 int TaskListModel::rowOf(RowId id) const {
+    settle();
     // The held row is nearly always at the front, so a scan from there is cheap.
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].id == id)
@@ -91,55 +96,49 @@ void TaskListModel::appendMany(const std::vector<SearchTask>& tasks) {
 }
 
 void TaskListModel::removeAt(int row) {
-    if (row < 0 || row >= count())
-        return;
-    publishPending();
-    beginRemoveRows(QModelIndex(), row, row);
-    m_rows.erase(m_rows.begin() + row);
-    syncPublished();
-    endRemoveRows();
+    removeStoredRows({row});
+}
+
+void TaskListModel::removeRows(QList<int> rows) {
+    removeStoredRows(std::move(rows));
 }
 
 void TaskListModel::clear() {
-    cancelPublish();
-    if (m_rows.empty() && publishedRowCount() == 0)
-        return;
-    beginResetModel();
-    m_rows.clear();
-    syncPublished();
-    endResetModel();
+    clearStoredRows();
 }
 
-void TaskListModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= ColumnCount)
-        return;
-    publishPending();
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<RowId> heldIds;
-    heldIds.reserve(size_t(before.size()));
-    for (const QModelIndex& index : before)
-        heldIds.push_back(m_rows[size_t(index.row())].id);
+namespace {
 
-    // Task IDs sort as text ("10" before "9"), like every other column.
-    const bool descending = order == Qt::DescendingOrder;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
-        const int c = column == TaskIdColumn
-                          ? CompareTextAscii(QString::number(a.taskId), QString::number(b.taskId))
-                          : CompareTextAscii(field(a.task, column), field(b.task, column));
-        return descending ? c > 0 : c < 0;
-    });
+// Task IDs compare as their decimal texts ("10" before "9"), without building strings.
+int compareAsText(int a, int b) {
+    char textA[16];
+    char textB[16];
+    const char* endA = std::to_chars(textA, textA + sizeof textA, a).ptr;
+    const char* endB = std::to_chars(textB, textB + sizeof textB, b).ptr;
+    const int c = std::string_view(textA, size_t(endA - textA))
+                      .compare(std::string_view(textB, size_t(endB - textB)));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 
-    QHash<RowId, int> newRow;
-    newRow.reserve(qsizetype(m_rows.size()));
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        newRow.insert(m_rows[i].id, int(i));
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i)
-        after.append(index(newRow.value(heldIds[size_t(i)]), before[i].column()));
-    changePersistentIndexList(before, after);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+} // namespace
+
+int TaskListModel::compareStoredRows(int a, int b, int column) const {
+    const Row& ra = m_rows[size_t(a)];
+    const Row& rb = m_rows[size_t(b)];
+    if (column == TaskIdColumn)
+        return compareAsText(ra.taskId, rb.taskId);
+    return CompareTextAscii(field(ra.task, column), field(rb.task, column));
+}
+
+void TaskListModel::rearrangeStoredRows(const std::vector<int>& rows) {
+    std::deque<Row> arranged;
+    for (const int row : rows)
+        arranged.push_back(std::move(m_rows[size_t(row)]));
+    m_rows = std::move(arranged);
+}
+
+void TaskListModel::eraseStoredRows(int first, int last) {
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
 }
 
 } // namespace ferrovane

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 namespace ferrovane {
 
@@ -38,13 +39,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int count() const { return int(m_rows.size()); }
-    const SearchTask& task(int row) const { return m_rows[size_t(row)].task; }
+    const SearchTask& task(int row) const { return at(row).task; }
     // The Task ID shown: the row count right after the row was added; never renumbered.
-    int taskId(int row) const { return m_rows[size_t(row)].taskId; }
-    RowId rowId(int row) const { return m_rows[size_t(row)].id; }
+    int taskId(int row) const { return at(row).taskId; }
+    RowId rowId(int row) const { return at(row).id; }
     // The row that holds the id now, or -1 when it has been removed.
     int rowOf(RowId id) const;
     // The text of a column as the list shows it.
@@ -54,10 +54,15 @@ public:
     // Appends many rows with one notification; IDs count on as if appended one by one.
     void appendMany(const std::vector<SearchTask>& tasks);
     void removeAt(int row);
+    // Removes the given rows in one pass; the list may be in any order.
+    void removeRows(QList<int> rows);
     void clear();
 
 protected:
     int storedRowCount() const override { return count(); }
+    int compareStoredRows(int a, int b, int column) const override;
+    void rearrangeStoredRows(const std::vector<int>& rows) override;
+    void eraseStoredRows(int first, int last) override;
 
 private:
     struct Row {
@@ -65,6 +70,11 @@ private:
         int taskId;
         SearchTask task;
     };
+    const Row& at(int row) const {
+        settle();
+        return m_rows[size_t(row)];
+    }
+    QString storedText(int row, int column) const;
     std::deque<Row> m_rows;
     RowId m_nextId = 1;
 };

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -36,6 +37,14 @@ QString GetMyDocumentsFolder() {
     while (folder.size() > 1 && folder.endsWith(QDir::separator()))
         folder.chop(1);
     return folder;
+}
+
+bool Launcher::openUrl(const QString& url) {
+    return OpenURL(url);
+}
+
+bool Launcher::startDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
 }
 
 } // namespace ferrovane
