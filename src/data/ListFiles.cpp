@@ -2,6 +2,7 @@
 
 #include "common/CheckListModel.h"
 #include "common/Utilities.h"
+#include "common/WholeNumber.h"
 #include "data/SafeFile.h"
 
 #include <QFile>
@@ -12,15 +13,6 @@ namespace {
 
 QString yen() {
     return QString(QChar(char16_t(0x00A5)));
-}
-
-// A whole number in decimal, with an optional sign.
-std::optional<int> parseInt(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok || text.isEmpty() || text.at(0).isSpace() || text.back().isSpace())
-        return std::nullopt;
-    return value;
 }
 
 QString checkedPositions(const CheckListModel& list) {
@@ -37,7 +29,7 @@ bool applyPositions(const QString& line, CheckListModel& list) {
     for (const QString& piece : Split(line, yen())) {
         if (piece.isEmpty())
             continue;
-        const std::optional<int> row = parseInt(piece);
+        const std::optional<int> row = readWholeNumber(piece, Blanks::Refused);
         if (!row || *row < 0 || *row >= list.count())
             return false;
         list.setChecked(*row, true);
@@ -75,7 +67,7 @@ Status readCheckMarks(const QString& path, CheckListModel& categories, CheckList
         return Status::failure(error);
     const QStringList& lines = file->lines;
     if (lines.size() >= 3) {
-        const std::optional<int> page = parseInt(lines.at(2));
+        const std::optional<int> page = readWholeNumber(lines.at(2), Blanks::Refused);
         if (!page)
             return Status::failure(
                 QStringLiteral("'%1' is not a valid integer value").arg(lines.at(2)));

@@ -107,7 +107,7 @@ Downloader::AttemptProxy Downloader::chooseProxy() {
 }
 
 void Downloader::randomWait() {
-    const std::optional<qint32> limit = ReadWholeNumber(m_settings.RandomDelay);
+    const std::optional<qint32> limit = readWholeNumber(m_settings.RandomDelay);
     if (!limit)
         return;
     setActivity(QStringLiteral("Waiting random time..."));

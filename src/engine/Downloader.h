@@ -42,7 +42,7 @@ public:
     void disconnectMainClient() { m_mainClient.abort(); }
     HttpClient& mainClient() { return m_mainClient; }
 
-    // Transfer events of mainClient: they move MainGauge and cut the transfer on a stop.
+    // Transfer events of mainClient: they move the progress bar and cut the transfer on a stop.
     void onTransferBegin(qint64 workCountMax);
     void onTransferProgress(qint64 workCount);
     void onTransferEnd();

@@ -33,7 +33,8 @@ ProxySettings postProxy(const Settings& settings);
 // The outcome of a post is never examined and never reported: the run goes on whatever happens.
 class ImportScriptPoster final {
 public:
-    // resellerId: the edition's number; submitToCollectionService acts only for edition 1.
+    // resellerId: which reseller this build belongs to; submitToCollectionService acts only for
+    // reseller 1.
     ImportScriptPoster(const Settings& settings, int resellerId, PostTimeouts timeouts = {});
 
     // Sends the record's 17 values (not its place id) when SubmitResultsEnabled is on.

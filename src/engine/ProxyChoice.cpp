@@ -7,7 +7,7 @@
 namespace ferrovane {
 
 int proxyPortOf(const QString& text) {
-    return ReadWholeNumber(text).value_or(80);
+    return readWholeNumber(text).value_or(80);
 }
 
 ProxySettings singleProxy(const Settings& settings) {

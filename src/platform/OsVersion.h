@@ -17,8 +17,8 @@ struct OsVersionInfo {
 // The version query. There is no Windows version to report here, so it always fails.
 std::optional<OsVersionInfo> queryOsVersion();
 
-// The code of the version table: 1 to 9 for the known Windows versions, 0 for anything else
-// and for a failed query.
+// A small number for the operating system the query found: 1 to 9 for the versions the data
+// folder rules know, 0 for anything else and for a failed query.
 int osVersionCode(const std::optional<OsVersionInfo>& info);
 int osVersionCode();
 

@@ -84,10 +84,7 @@ class DownloaderTest final : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         m_ca = std::make_unique<TestAuthority>("Ferrovane Test CA");
-        QVERIFY(m_ca->isValid());
-        const QString caFile = QDir(testHome()).filePath("test-ca.pem");
-        QVERIFY(m_ca->writeCertificate(caFile));
-        qputenv(config::envName(config::Setting::ExtraCaCertificates), caFile.toLocal8Bit());
+        QVERIFY(m_ca->trustFrom(testHome(), "test-ca.pem"));
 
         for (FakeHttpServer* server : {&m_http, &m_https}) {
             server->route("/page", FakeResponse::ok(QByteArray(1000, 'p')));

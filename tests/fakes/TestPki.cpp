@@ -1,5 +1,9 @@
 #include "fakes/TestPki.h"
 
+#include "common/Config.h"
+
+#include <QDir>
+
 #include <QFile>
 
 #include <openssl/bio.h>
@@ -137,6 +141,14 @@ bool TestAuthority::isValid() const {
 
 QByteArray TestAuthority::certificatePem() const {
     return isValid() ? fakes::certificatePem(m->cert.get()) : QByteArray();
+}
+
+bool TestAuthority::trustFrom(const QString& folder, const QString& fileName) const {
+    const QString path = QDir(folder).filePath(fileName);
+    if (!isValid() || !writeCertificate(path))
+        return false;
+    qputenv(config::envName(config::Setting::ExtraCaCertificates), path.toLocal8Bit());
+    return true;
 }
 
 bool TestAuthority::writeCertificate(const QString& path) const {

@@ -39,6 +39,10 @@ public:
     // daysValid below 0 gives a certificate that has already expired.
     CertifiedKey issue(const QStringList& subjectAltNames, int daysValid = 30) const;
 
+    // Writes the certificate into the folder and makes the program trust it (the extra CA
+    // setting); false when the authority or the file could not be made.
+    bool trustFrom(const QString& folder, const QString& fileName) const;
+
 private:
     struct Material;
     std::unique_ptr<Material> m;

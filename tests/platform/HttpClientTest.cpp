@@ -73,10 +73,8 @@ private Q_SLOTS:
     void initTestCase() {
         m_ca = std::make_unique<TestAuthority>("Ferrovane Test CA");
         m_strangerCa = std::make_unique<TestAuthority>("Stranger CA");
-        QVERIFY(m_ca->isValid() && m_strangerCa->isValid());
-        const QString caFile = QDir(test::testHome()).filePath("test-ca.pem");
-        QVERIFY(m_ca->writeCertificate(caFile));
-        qputenv(config::envName(config::Setting::ExtraCaCertificates), caFile.toLocal8Bit());
+        QVERIFY(m_strangerCa->isValid());
+        QVERIFY(m_ca->trustFrom(test::testHome(), "test-ca.pem"));
 
         addRoutes(m_http);
         QVERIFY(m_http.start());
