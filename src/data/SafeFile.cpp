@@ -17,21 +17,35 @@ void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes) {
         throw AppError(written.errorText());
 }
 
+namespace {
+
+bool openForReading(QFile& file, QString* error) {
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot open file \"%1\". %2")
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    return false;
+}
+
+bool readFailed(const QFile& file, QString* error) {
+    if (file.error() == QFileDevice::NoError)
+        return false;
+    if (error)
+        *error = QStringLiteral("Cannot read file \"%1\". %2")
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    return true;
+}
+
+} // namespace
+
 std::optional<DecodedText> ReadDecodedText(const QString& path, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (!openForReading(file, error))
         return std::nullopt;
-    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (readFailed(file, error))
         return std::nullopt;
-    }
     return DecodeText(bytes);
 }
 
@@ -45,12 +59,8 @@ std::optional<TextEncoding> ForEachFileLine(const QString& path,
         return ForEachDecodedLine(bytes, f);
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (!openForReading(file, error))
         return std::nullopt;
-    }
     // Mapped rather than read: a large results file is then not copied once more.
     const qint64 size = file.size();
     if (size > 0) {
@@ -63,12 +73,8 @@ std::optional<TextEncoding> ForEachFileLine(const QString& path,
         }
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (readFailed(file, error))
         return std::nullopt;
-    }
     return read(bytes);
 }
 
