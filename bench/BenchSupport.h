@@ -6,6 +6,7 @@
 #include "common/MessagePump.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
 
 #include <QString>
 
@@ -21,6 +22,7 @@ public:
 class NoFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
+    std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
 };
 
@@ -28,7 +30,8 @@ public:
 struct ShownWindow {
     SilentBoxes boxes;
     NoFileDialogs dialogs;
-    AppSession session{QStringList{}, Seams{boxes, dialogs}};
+    Launcher launcher;
+    AppSession session{QStringList{}, Seams{boxes, dialogs, launcher}};
     MainWindow window{session};
 
     ShownWindow() {

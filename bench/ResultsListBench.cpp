@@ -2,8 +2,8 @@
 #include "app/panels/ResultListPanel.h"
 #include "common/MessagePump.h"
 
+#include <QTableView>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
