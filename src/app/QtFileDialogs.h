@@ -20,6 +20,10 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    // Without a start folder a dialog opens where it was last confirmed, as one long-lived
+    // dialog would.
+    QString m_lastSaveFolder;
+    QString m_lastOpenFolder;
 };
 
 } // namespace ferrovane
