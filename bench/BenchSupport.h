@@ -6,8 +6,10 @@
 #include "common/MessagePump.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 namespace ferrovane::bench {
 
@@ -21,14 +23,25 @@ public:
 class NoFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
+    std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
+};
+
+// The window works in a home of its own, never in the user's data folder.
+struct ThrowawayHome {
+    QTemporaryDir dir;
+    ThrowawayHome() {
+        for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(variable, dir.path().toLocal8Bit());
+    }
 };
 
 // The main window shown over a fresh session, as a user sees it; nothing asks or waits.
 struct ShownWindow {
     SilentBoxes boxes;
     NoFileDialogs dialogs;
-    AppSession session{QStringList{}, Seams{boxes, dialogs}};
+    Launcher launcher;
+    AppSession session{QStringList{}, Seams{boxes, dialogs, launcher}};
     MainWindow window{session};
 
     ShownWindow() {

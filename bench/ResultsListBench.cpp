@@ -2,8 +2,7 @@
 #include "app/panels/ResultListPanel.h"
 #include "common/MessagePump.h"
 
-#include <QTemporaryDir>
-#include <QTreeView>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -17,21 +16,8 @@
 
 using namespace ferrovane;
 
-namespace {
-
-// The window works in a home of its own, never in the user's data folder.
-struct ThrowawayHome {
-    QTemporaryDir dir;
-    ThrowawayHome() {
-        for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(variable, dir.path().toLocal8Bit());
-    }
-};
-
-} // namespace
-
 static void BM_AppendResultsShown(benchmark::State& state) {
-    static ThrowawayHome home;
+    static bench::ThrowawayHome home;
     const bool perRow = state.range(0) == 1;
     const int rows = int(state.range(1));
     for (auto _ : state) {

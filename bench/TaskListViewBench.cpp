@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 #include "app/ReportView.h"
+#include "app/panels/ResultListPanel.h"
+#include "app/panels/TaskListPanel.h"
 #include "common/MessagePump.h"
 #include "common/ResultsModel.h"
 #include "common/TaskListModel.h"
@@ -15,7 +17,8 @@
 // The task and results lists in shown report views: what one change costs as the lists grow.
 //   build/bin/bench_TaskListView
 // Argument "table" 1 is the report view the panels use, 0 a tree view with uniform rows (the
-// window's view before it).
+// window's view before it). The BM_Window benchmarks go through the commands of the shown
+// main window, as a user's click does.
 
 using namespace ferrovane;
 
@@ -151,6 +154,143 @@ static void BM_AppendShownResultsOneByOne(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_AppendShownResultsOneByOne)
+    ->ArgNames({"sorted", "rows"})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+namespace {
+
+// The shown main window with rows listed and published.
+std::unique_ptr<bench::ShownWindow> windowWithResults(int rows) {
+    static bench::ThrowawayHome home;
+    auto shown = std::make_unique<bench::ShownWindow>();
+    shown->session.results().model().appendMany(sampleRecords(rows));
+    ProcessMessages();
+    return shown;
+}
+
+std::unique_ptr<bench::ShownWindow> windowWithTasks(int rows) {
+    static bench::ThrowawayHome home;
+    auto shown = std::make_unique<bench::ShownWindow>();
+    shown->session.tasks().addLoaded(sampleTasks(rows));
+    ProcessMessages();
+    return shown;
+}
+
+} // namespace
+
+// A click on the Business Name header; each click flips the order.
+static void BM_WindowSortResultsByHeaderClick(benchmark::State& state) {
+    const auto shown = windowWithResults(int(state.range(0)));
+    ResultListPanel& panel = shown->window.resultPanel();
+    for (auto _ : state) {
+        panel.sortByColumn(BusinessRecord::BusinessName);
+        ProcessMessages();
+    }
+}
+BENCHMARK(BM_WindowSortResultsByHeaderClick)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Select All, then Delete Selected (answered OK), autosave included.
+static void BM_WindowDeleteAllSelectedResults(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto shown = windowWithResults(rows);
+        ResultListPanel& panel = shown->window.resultPanel();
+        panel.selectAll();
+        ProcessMessages();
+        state.ResumeTiming();
+
+        panel.deleteSelected();
+        ProcessMessages();
+
+        state.PauseTiming();
+        if (shown->session.results().count() != 0)
+            state.SkipWithError("rows left");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowDeleteAllSelectedResults)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Every other task selected (50,000 ranges), then Delete Selected, autosave of the rest
+// included.
+static void BM_WindowDeleteScatteredTasks(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto shown = windowWithTasks(rows);
+        TaskQueue& tasks = shown->session.tasks();
+        QItemSelection chosen;
+        for (int row = 0; row < rows; row += 2)
+            chosen.select(tasks.model().index(row, 0), tasks.model().index(row, 0));
+        tasks.selection().select(chosen, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ProcessMessages();
+        state.ResumeTiming();
+
+        shown->window.taskPanel().deleteSelected();
+        ProcessMessages();
+
+        state.PauseTiming();
+        if (tasks.count() != rows / 2)
+            state.SkipWithError("wrong rows left");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowDeleteScatteredTasks)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the run does when a task ends: remove the first row with its key. The view's hidden
+// row header still walks every row once per removal (Qt 6.4), so this grows with the list.
+static void BM_WindowRemoveFirstTask(benchmark::State& state) {
+    const auto shown = windowWithTasks(int(state.range(0)));
+    TaskQueue& tasks = shown->session.tasks();
+    for (auto _ : state) {
+        tasks.removeAt(0);
+        ProcessMessages();
+        state.PauseTiming();
+        tasks.addNew(
+            SearchTask{QStringLiteral("Florist"), QString::number(state.iterations()), {}, {}, {}});
+        tasks.model().publishPending();
+        ProcessMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowRemoveFirstTask)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
+
+// A run lists results one by one into the window's list, unsorted or after a header click.
+static void BM_WindowAppendResultsOneByOne(benchmark::State& state) {
+    const bool sorted = state.range(0) == 1;
+    const int rows = int(state.range(1));
+    const std::vector<BusinessRecord> records = sampleRecords(rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto shown = windowWithResults(0);
+        ResultList& results = shown->session.results();
+        if (sorted)
+            shown->window.resultPanel().sortByColumn(BusinessRecord::BusinessName);
+        state.ResumeTiming();
+
+        for (const BusinessRecord& r : records) {
+            results.append(r);
+            ProcessMessages();
+        }
+        results.model().publishPending();
+        ProcessMessages();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_WindowAppendResultsOneByOne)
     ->ArgNames({"sorted", "rows"})
     ->Args({0, 100000})
     ->Args({1, 100000})

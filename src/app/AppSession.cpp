@@ -1,7 +1,11 @@
 #include "app/AppSession.h"
 
+#include "app/UpdateCheck.h"
+
 #include "common/LocationDatabase.h"
 #include "platform/OsVersion.h"
+
+#include <QCoreApplication>
 
 namespace ferrovane {
 
@@ -29,7 +33,18 @@ RunHooks AppSession::makeHooks() {
     hooks.autosave = [this] { m_files.autosave(); };
     hooks.loadTasks = [this](const QString& path) { m_files.loadTasks(path); };
     hooks.loadResults = [this](const QString& path) { m_files.loadResults(path); };
+    hooks.checkForUpdates = [this](bool silent) { (void)checkForUpdates(silent); };
     return hooks;
+}
+
+bool AppSession::checkForUpdates(bool silent) {
+    UpdateCheck check(
+        m_downloader, m_seams.boxes, m_seams.launcher,
+        {m_edition.updateUrl, m_edition.appVersion, QCoreApplication::applicationDirPath()});
+    if (!check.run(silent))
+        return false;
+    Q_EMIT m_events.closeForUpdateRequested();
+    return true;
 }
 
 void AppSession::loadDataFiles() {

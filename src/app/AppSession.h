@@ -2,6 +2,7 @@
 
 #include "app/Edition.h"
 #include "app/Seams.h"
+#include "app/SessionEvents.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
 #include "common/SessionLists.h"
@@ -46,12 +47,18 @@ public:
     EmailHarvester& harvester() { return m_harvester; }
     TaskPreparation& preparation() { return m_preparation; }
     RunController& run() { return m_run; }
+    SessionEvents& events() { return m_events; }
+
+    // Asks the update folder for a newer version. When the updater has been started, asks the
+    // window to close (SessionEvents) and answers true.
+    bool checkForUpdates(bool silent);
 
 private:
     RunHooks makeHooks();
     void loadDataFiles();
 
     Seams m_seams;
+    SessionEvents m_events;
     Edition m_edition = currentEdition();
     Settings m_settings;
     RunState m_state;

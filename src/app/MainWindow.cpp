@@ -77,6 +77,9 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent)
         move(frame.topLeft());
     }
     m_topBar->startButton()->setFocus();
+
+    // The updater has started: close the ordinary way, close question and autosave included.
+    connect(&m_session.events(), &SessionEvents::closeForUpdateRequested, this, &MainWindow::close);
 }
 
 MainWindow::~MainWindow() = default;

@@ -29,7 +29,8 @@ QStringList QtFileDialogs::nameFilters(const QString& filter) {
 }
 
 std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest& request) {
-    QFileDialog dialog(m_parent, request.title, request.startFolder);
+    QFileDialog dialog(m_parent, request.title,
+                       request.startFolder.isEmpty() ? m_lastSaveFolder : request.startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -37,8 +38,21 @@ std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest& request) {
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    m_lastSaveFolder = QFileInfo(dialog.selectedFiles().first()).absolutePath();
     return QDir::toNativeSeparators(
         withDefaultExtension(dialog.selectedFiles().first(), request.defaultExtension));
+}
+
+std::optional<QString> QtFileDialogs::openFile(const OpenFileRequest& request) {
+    QFileDialog dialog(m_parent, request.title, m_lastOpenFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters(request.filter));
+    dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    m_lastOpenFolder = QFileInfo(dialog.selectedFiles().first()).absolutePath();
+    return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
 std::optional<QString> QtFileDialogs::selectFolder(const QString& startFolder) {

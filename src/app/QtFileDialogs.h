@@ -12,6 +12,7 @@ class QtFileDialogs final : public FileDialogs {
 public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
     std::optional<QString> saveFile(const SaveFileRequest& request) override;
+    std::optional<QString> openFile(const OpenFileRequest& request) override;
     std::optional<QString> selectFolder(const QString& startFolder) override;
 
     // "Text (*.txt)|*.txt|All|*" as Qt name filters.
@@ -19,6 +20,10 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    // Without a start folder a dialog opens where it was last confirmed, as one long-lived
+    // dialog would.
+    QString m_lastSaveFolder;
+    QString m_lastOpenFolder;
 };
 
 } // namespace ferrovane

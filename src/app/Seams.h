@@ -3,6 +3,7 @@
 namespace ferrovane {
 
 class FileDialogs;
+class Launcher;
 class MessageBoxes;
 class TaskRunner;
 
@@ -11,6 +12,8 @@ class TaskRunner;
 struct Seams {
     MessageBoxes& boxes;
     FileDialogs& fileDialogs;
+    // Opens addresses in the browser and starts programs.
+    Launcher& launcher;
     // Runs each task; null runs the places search.
     TaskRunner* taskRunner = nullptr;
 };

@@ -61,7 +61,7 @@ QString UpdateCheck::updaterPath(const QString& programFolder) {
 bool UpdateCheck::run(bool silent) {
     QString description;
     if (!m_downloader.directDownload(m_place.updateUrl + QStringLiteral("mainappupdate.inf"),
-                                        description, false))
+                                     description, false))
         return false;
 
     const QString offered = offeredVersion(description);

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
+#include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ int main(int argc, char* argv[]) {
 
     QtMessageBoxes boxes;
     QtFileDialogs fileDialogs;
-    AppSession session(QCoreApplication::arguments().mid(1), Seams{boxes, fileDialogs});
+    Launcher launcher;
+    AppSession session(QCoreApplication::arguments().mid(1), Seams{boxes, fileDialogs, launcher});
     MainWindow window(session);
     boxes.setParentWidget(&window);
     fileDialogs.setParentWidget(&window);

@@ -20,6 +20,14 @@ void TaskQueue::removeAt(int row) {
     m_model.removeAt(row);
 }
 
+void TaskQueue::removeRows(const QList<int>& rows) {
+    for (int row : rows) {
+        if (row >= 0 && row < m_model.count())
+            m_keys.remove(TaskKey(m_model.task(row)));
+    }
+    m_model.removeRows(rows);
+}
+
 void TaskQueue::clear() {
     m_keys.clear();
     m_model.clear();

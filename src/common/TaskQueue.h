@@ -30,6 +30,9 @@ public:
     void addLoaded(const std::vector<SearchTask>& tasks);
     // Removes the row and its key.
     void removeAt(int row);
+    // Removes the rows (any order, strays ignored) in one pass, each with its key. Two rows
+    // with one key (a file loaded twice) share it: the first removed takes it.
+    void removeRows(const QList<int>& rows);
     void clear();
 
 private:

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -140,6 +141,7 @@ private Q_SLOTS:
             ran.append(task.category);
             listed.append(second.results().count());
         };
+        QSignalSpy texts(&second.view(), &RunView::statusTextChanged);
         g.window.show();
         QTRY_COMPARE_WITH_TIMEOUT(ran.size(), 3, 10000);
         QTRY_VERIFY(!second.state().runInProgress);
@@ -149,8 +151,16 @@ private Q_SLOTS:
         QCOMPARE(second.results().record(1)[BusinessRecord::BusinessName], QString("Dentist"));
         QCOMPARE(second.tasks().count(), 0);
         QCOMPARE(second.tasks().keyCount(), 0);
-        QCOMPARE(second.view().statusText(RunView::ActivityPanel),
-                 QString("Process completed sucessfully!"));
+        // The run ends, then the silent update check fetches (the test's update folder is
+        // closed, so it ends without a word).
+        QStringList activity;
+        for (const QList<QVariant>& call : texts) {
+            if (call.at(0).toInt() == RunView::ActivityPanel)
+                activity.append(call.at(1).toString());
+        }
+        const qsizetype completed = activity.indexOf("Process completed sucessfully!");
+        QVERIFY(completed >= 0);
+        QCOMPARE(activity.indexOf("Getting web resource...", completed), completed + 1);
         QCOMPARE(second.view().statusText(RunView::CountPanel), QString("2 items listed"));
         QVERIFY(g.boxes.shown().isEmpty()); // a resume asks nothing
     }

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <functional>
 
@@ -22,7 +22,7 @@ using namespace ferrovane::test;
 
 namespace {
 
-QStringList headers(QTreeView* view) {
+QStringList headers(QTableView* view) {
     QStringList list;
     for (int c = 0; c < view->model()->columnCount(); ++c)
         list.append(view->model()->headerData(c, Qt::Horizontal).toString());
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QCOMPARE(f.panelText(RunView::CountPanel), QString("0 items listed"));
         QCOMPARE(f.panelText(RunView::ProgressLabelPanel), QString("Progress:"));
         QCOMPARE(w.progressBar()->parentWidget(), w.statusPanel(RunView::GaugePanel));
-        QTreeView* tasks = w.taskPanel().list();
-        QTreeView* results = w.resultPanel().list();
+        QTableView* tasks = w.taskPanel().list();
+        QTableView* results = w.resultPanel().list();
         QCOMPARE(headers(tasks),
                  (QStringList{"Task ID", "Category", "Location", "State", "City", "Zip Code"}));
         QCOMPARE(headers(results).size(), 17);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,6 +77,25 @@ private Q_SLOTS:
             {"Enter output file", "CSV files (*.csv)|*.csv", ".csv", dir.path(), QString()});
         QCOMPARE(chosen, std::optional<QString>(dir.filePath("export.csv")));
         QCOMPARE(startedIn, QDir(dir.path()).absolutePath());
+    }
+
+    void anOpenDialogReturnsToTheFolderLastConfirmed() {
+        QTemporaryDir dir;
+        QFile(dir.filePath("a.tsk")).open(QIODevice::WriteOnly);
+        QtFileDialogs dialogs;
+        QStringList startedIn;
+        ModalAnswerer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            startedIn.append(dialog->directory().absolutePath());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("a.tsk"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const FileDialogs::OpenFileRequest request{"Load tasks", "Task files (*.tsk)|*.tsk", {}};
+        QCOMPARE(dialogs.openFile(request), std::optional<QString>(dir.filePath("a.tsk")));
+        QCOMPARE(dialogs.openFile(request), std::optional<QString>(dir.filePath("a.tsk")));
+        QCOMPARE(startedIn.size(), 2);
+        QCOMPARE(startedIn.at(1), QDir(dir.path()).absolutePath());
     }
 
     void aTypedFolderIsCreatedAfterAsking() {

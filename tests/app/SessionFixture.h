@@ -2,6 +2,7 @@
 
 #include "app/AppSession.h"
 #include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedLauncher.h"
 #include "support/ScriptedMessageBoxes.h"
 
 namespace ferrovane::test {
@@ -10,10 +11,11 @@ namespace ferrovane::test {
 struct SessionFixture {
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs dialogs;
+    ScriptedLauncher launcher;
     AppSession session;
 
     explicit SessionFixture(const QStringList& arguments = {}, TaskRunner* runner = nullptr)
-        : session(arguments, Seams{boxes, dialogs, runner}) {}
+        : session(arguments, Seams{boxes, dialogs, launcher, runner}) {}
 };
 
 } // namespace ferrovane::test

@@ -1,11 +1,9 @@
 #include "app/panels/PanelParts.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace ferrovane::panelparts {
@@ -27,27 +25,6 @@ QListView* checkList(const QString& name, QAbstractItemModel* model, QWidget* pa
     view->setModel(model);
     view->setUniformItemSizes(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return view;
-}
-
-QTreeView* reportList(const QString& name, QAbstractItemModel* model,
-                      QItemSelectionModel* selection, QWidget* parent) {
-    auto* view = new QTreeView(parent);
-    view->setObjectName(name);
-    view->setAccessibleName(name);
-    view->setModel(model);
-    view->setSelectionModel(selection);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setItemsExpandable(false);
-    view->setAllColumnsShowFocus(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
-                       "border-bottom: 1px solid palette(midlight); }"));
-    view->header()->setStretchLastSection(false);
     return view;
 }
 

@@ -4,11 +4,9 @@
 
 class QAbstractItemModel;
 class QGridLayout;
-class QItemSelectionModel;
 class QLabel;
 class QListView;
 class QPushButton;
-class QTreeView;
 class QWidget;
 
 namespace ferrovane {
@@ -20,9 +18,6 @@ namespace panelparts {
 QLabel* header(const QString& caption, QWidget* parent);
 // A check list over a check-list model; a click on a box toggles it.
 QListView* checkList(const QString& name, QAbstractItemModel* model, QWidget* parent);
-// A multi-select report list over a table model, laid out for very long lists.
-QTreeView* reportList(const QString& name, QAbstractItemModel* model,
-                      QItemSelectionModel* selection, QWidget* parent);
 // Stacks the header, the list and the button row in the panel; returns the row's grid.
 QGridLayout* stack(QWidget* panel, QLabel* header, QWidget* list);
 // A button whose accessible name is its caption.

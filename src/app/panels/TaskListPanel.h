@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/SortClickState.h"
+
 #include <QWidget>
 
 class QGridLayout;
-class QTreeView;
+class QPushButton;
+class QTableView;
 
 namespace ferrovane {
 
@@ -17,13 +20,35 @@ class TaskListPanel final : public QWidget {
 public:
     TaskListPanel(AppSession& session, CommandGuard& guard, QWidget* parent = nullptr);
 
-    QTreeView* list() const { return m_list; }
+    QTableView* list() const { return m_list; }
+    QPushButton* deleteButton() const { return m_delete; }
+    // Never shown: no road leads to it from the window.
+    QPushButton* loadResultsButton() const { return m_loadResults; }
+
+public Q_SLOTS:
+    void selectAll();
+    void clearSelection();
+    // Asks, then removes the highlighted rows with their keys and autosaves.
+    void deleteSelected();
+    // Writes the highlighted rows to a task file the user names.
+    void saveTasks();
+    // Appends the tasks of a task file the user picks; autosaves even after a cancel.
+    void loadTasks();
+    // Appends the records of a results file the user picks; autosaves even after a cancel.
+    void loadResults();
+    // A header click: sorts by the column, or flips the order of the sort column.
+    void sortByColumn(int column);
 
 private:
+    void deleteSelectedCommand();
+
     AppSession& m_session;
     CommandGuard& m_guard;
-    QTreeView* m_list = nullptr;
+    QTableView* m_list = nullptr;
     QGridLayout* m_buttons = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_loadResults = nullptr;
+    SortClickState m_sort;
 };
 
 } // namespace ferrovane
