@@ -25,13 +25,20 @@ void RunView::setStatusText(int panel, const QString& text) {
 }
 
 void RunView::setGaugeMax(int max) {
-    m_gaugeMax = std::max(0, max);
-    m_gaugePosition = std::clamp(m_gaugePosition, 0, m_gaugeMax);
-    Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
+    setGauge(m_gaugePosition, std::max(0, max));
 }
 
 void RunView::setGaugePosition(int position) {
-    m_gaugePosition = std::clamp(position, 0, m_gaugeMax);
+    setGauge(position, m_gaugeMax);
+}
+
+void RunView::setGauge(int position, int max) {
+    // Long loops set the gauge once per step; the bar redraws only when what it shows moves.
+    position = std::clamp(position, 0, max);
+    if (position == m_gaugePosition && max == m_gaugeMax)
+        return;
+    m_gaugePosition = position;
+    m_gaugeMax = max;
     Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
 }
 

@@ -24,7 +24,8 @@ public:
     int gaugeMax() const { return m_gaugeMax; }
     int gaugePosition() const { return m_gaugePosition; }
     void setGaugeMax(int max);
-    // The position is held within 0..max, as a progress bar holds it.
+    // The position is held within 0..max, as a progress bar holds it. Both setters tell
+    // gaugeChanged only when position or max changed.
     void setGaugePosition(int position);
 
     bool startEnabled() const { return m_startEnabled; }
@@ -36,6 +37,8 @@ Q_SIGNALS:
     void startEnabledChanged(bool enabled);
 
 private:
+    void setGauge(int position, int max);
+
     std::array<QString, PanelCount> m_texts;
     int m_gaugeMax = 100;
     int m_gaugePosition = 0;
