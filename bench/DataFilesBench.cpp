@@ -23,6 +23,7 @@ constexpr int Rows = 100000;
 class NoDialogs final : public FileDialogs {
 public:
     std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
+    std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
 };
 

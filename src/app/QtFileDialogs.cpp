@@ -41,6 +41,17 @@ std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest& request) {
         withDefaultExtension(dialog.selectedFiles().first(), request.defaultExtension));
 }
 
+std::optional<QString> QtFileDialogs::openFile(const OpenFileRequest& request) {
+    QFileDialog dialog(m_parent, request.title, request.startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!request.filter.isEmpty())
+        dialog.setNameFilters(nameFilters(request.filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(dialog.selectedFiles().first());
+}
+
 std::optional<QString> QtFileDialogs::selectFolder(const QString& startFolder) {
     // A path box with a browse button, so a folder that does not exist yet can be typed.
     QDialog dialog(m_parent);

@@ -12,6 +12,7 @@ class QtFileDialogs final : public FileDialogs {
 public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
     std::optional<QString> saveFile(const SaveFileRequest& request) override;
+    std::optional<QString> openFile(const OpenFileRequest& request) override;
     std::optional<QString> selectFolder(const QString& startFolder) override;
 
     // "Text (*.txt)|*.txt|All|*" as Qt name filters.

@@ -17,11 +17,21 @@ public:
         QString fileName;
     };
 
+    struct OpenFileRequest {
+        QString title;
+        QString filter; // as for saving; empty offers every file
+        QString startFolder;
+    };
+
     virtual ~FileDialogs() = default;
 
     // The full path the user chose; nothing when the dialog was cancelled. Choosing an
     // existing file asks nothing.
     virtual std::optional<QString> saveFile(const SaveFileRequest& request) = 0;
+
+    // The full path of the file the user chose to open; nothing when the dialog was
+    // cancelled. The caller checks that it exists.
+    virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
 
     // The folder the user chose; nothing when the dialog was cancelled. A typed folder that
     // does not exist yet is created when the user agrees to it.

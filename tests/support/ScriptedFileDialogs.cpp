@@ -12,6 +12,11 @@ std::optional<QString> ScriptedFileDialogs::saveFile(const SaveFileRequest& requ
     return withDefaultExtension(*saveAnswer, request.defaultExtension);
 }
 
+std::optional<QString> ScriptedFileDialogs::openFile(const OpenFileRequest& request) {
+    openRequests.append(request);
+    return openAnswer;
+}
+
 std::optional<QString> ScriptedFileDialogs::selectFolder(const QString& startFolder) {
     folderStarts.append(startFolder);
     if (!folderAnswer)
