@@ -33,13 +33,15 @@ void RunView::setGaugePosition(int position) {
 }
 
 void RunView::setGauge(int position, int max) {
-    // Long loops set the gauge once per step; the bar redraws only when what it shows moves.
+    // Long loops set the gauge once per step, tens of thousands of times; a redraw of the bar
+    // for each costs more than the step. No bar is wider than a thousand steps.
     position = std::clamp(position, 0, max);
-    if (position == m_gaugePosition && max == m_gaugeMax)
-        return;
+    const auto shown = [](int p, int m) { return m == 0 ? 0 : qint64(p) * GaugeSteps / m; };
+    const bool moved = max != m_gaugeMax || shown(position, max) != shown(m_gaugePosition, max);
     m_gaugePosition = position;
     m_gaugeMax = max;
-    Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
+    if (moved)
+        Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
 }
 
 void RunView::setStartEnabled(bool enabled) {

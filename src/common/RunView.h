@@ -24,9 +24,10 @@ public:
     int gaugeMax() const { return m_gaugeMax; }
     int gaugePosition() const { return m_gaugePosition; }
     void setGaugeMax(int max);
-    // The position is held within 0..max, as a progress bar holds it. Both setters tell
-    // gaugeChanged only when position or max changed.
+    // The position is held within 0..max, as a progress bar holds it. gaugeChanged tells
+    // of a new max, or of a position that moved the bar by at least 1/GaugeSteps of it.
     void setGaugePosition(int position);
+    static constexpr int GaugeSteps = 1000;
 
     bool startEnabled() const { return m_startEnabled; }
     void setStartEnabled(bool enabled);
