@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,7 +46,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        setGridSize(QSize(std::max(1, event->size().width() / m_columns - 1), rowHeight()));
+        // Room for a vertical scroll bar is kept, so one appearing never drops a column.
+        const int inner = event->size().width() - 2 * frameWidth() -
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setGridSize(QSize(std::max(1, inner / m_columns), rowHeight()));
         QListView::resizeEvent(event);
     }
 
