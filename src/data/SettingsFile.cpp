@@ -114,7 +114,7 @@ std::optional<bool> parseBoolean(const QString& value) {
 
 } // namespace
 
-std::optional<QString> LoadSettings(const QString& path, Settings& settings,
+std::optional<QString> readSettingsFile(const QString& path, Settings& settings,
                                     const DataProtection& protection) {
     settings = Settings{};
     if (!QFile::exists(path))
@@ -152,7 +152,7 @@ std::optional<QString> LoadSettings(const QString& path, Settings& settings,
     return std::nullopt;
 }
 
-QString SettingsText(const Settings& settings, DataProtection& protection) {
+QString settingsFileText(const Settings& settings, DataProtection& protection) {
     QString text;
     for (const Entry& entry : entries()) {
         const QString key = QLatin1String(entry.key);
@@ -175,9 +175,9 @@ QString SettingsText(const Settings& settings, DataProtection& protection) {
     return text;
 }
 
-void SaveSettings(const QString& path, const Settings& settings, DataProtection& protection) {
+void writeSettingsFile(const QString& path, const Settings& settings, DataProtection& protection) {
     ReplaceFileOrThrow(
-        path, EncodeText(SettingsText(settings, protection), TextEncoding::SystemCodePage));
+        path, EncodeText(settingsFileText(settings, protection), TextEncoding::SystemCodePage));
 }
 
 } // namespace ferrovane

@@ -60,7 +60,7 @@ QString LocationExpansion::waitText() {
                           "the location...");
 }
 
-void LocationExpansion::GenerateTask(const QString& ACateg, const QString& ALoc) {
+void LocationExpansion::expand(const QString& ACateg, const QString& ALoc) {
     m_view.setStatusText(RunView::ActivityPanel, waitText());
 
     QString citiesTable;
@@ -142,7 +142,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
     ThrottledMessagePump pump;
     for (; !rows.eof(); rows.next()) {
         m_view.setGaugePosition(++counter);
-        if (m_state.ShouldStop)
+        if (m_state.stopRequested)
             break;
         pump.processMessages();
         QString zipcodes = field(zipColumn, QStringLiteral("zipcodes"));
@@ -151,7 +151,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
         const QString state = field(stateColumn, QStringLiteral("statecod"));
         const QString city = field(cityColumn, QStringLiteral("citydesc"));
         for (const QString& zip : zips) {
-            if (m_state.ShouldStop)
+            if (m_state.stopRequested)
                 break;
             pump.processMessages();
             addTask(category, state, city, zip);

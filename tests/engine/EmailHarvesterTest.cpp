@@ -26,7 +26,7 @@ struct Harvest {
     Harvest() {
         downloader.state = &state;
         settings.ExtractEmailsEnabled = true;
-        harvester.FillKeywords();
+        harvester.fillKeywords();
     }
 };
 
@@ -57,8 +57,8 @@ private Q_SLOTS:
                                       "resellers",
                                       "survey",
                                       "about"};
-        QCOMPARE(h.harvester.lAnchors(), expected);
-        QCOMPARE(h.harvester.lURLs(), expected);
+        QCOMPARE(h.harvester.anchorKeywords(), expected);
+        QCOMPARE(h.harvester.addressKeywords(), expected);
     }
 
     void contactLinksAreFoundAndMadeAbsolute_data() {
@@ -111,9 +111,9 @@ private Q_SLOTS:
         QFETCH(QStringList, pages);
         Harvest h;
         h.downloader.pages[website] = home;
-        h.harvester.GetEmailsFromWebsite(website);
-        QCOMPARE(h.harvester.WebsiteURL(), website);
-        QCOMPARE(h.harvester.ContactPagesList(), pages);
+        h.harvester.harvestWebsite(website);
+        QCOMPARE(h.harvester.websiteUrl(), website);
+        QCOMPARE(h.harvester.contactPages(), pages);
         QCOMPARE(h.downloader.requested, QStringList{website} + pages);
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
             "info@shop.example, sales@shop.example; YourName@example.com";
         // the help page fails: passed over
         h.downloader.pages[Site + "/about.html"] = "owner.name-1@mail.shop.example";
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site),
+        QCOMPARE(h.harvester.harvestWebsite(Site),
                  QString("Info@Shop.example;logo@2x.png;sales@shop.example;YourName@example.com;"
                          "owner.name-1@mail.shop.example"));
         QCOMPARE(h.downloader.requested.size(), 4);
@@ -148,8 +148,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, found);
         Harvest h;
-        h.harvester.ExtractEmailsFromPage(text);
-        QCOMPARE(h.harvester.EmailList(), found);
+        h.harvester.extractEmailsFromPage(text);
+        QCOMPARE(h.harvester.emails(), found);
     }
 
     void skippedWebsitesAreNeverVisited_data() {
@@ -165,13 +165,13 @@ private Q_SLOTS:
         QFETCH(QString, website);
         QFETCH(bool, visited);
         Harvest h;
-        h.harvester.GetEmailsFromWebsite(Site);
+        h.harvester.harvestWebsite(Site);
         h.downloader.pages[website] = "info@halvane.example";
-        const QString result = h.harvester.GetEmailsFromWebsite(website);
+        const QString result = h.harvester.harvestWebsite(website);
         QCOMPARE(h.downloader.requested.contains(website), visited);
         QCOMPARE(result.isEmpty(), !visited);
         // A skipped website leaves the last harvest's fields as they were.
-        QCOMPARE(h.harvester.WebsiteURL(), visited ? website : Site);
+        QCOMPARE(h.harvester.websiteUrl(), visited ? website : Site);
     }
 
     void aStopOrAFailedHomePageGivesNothing_data() {
@@ -194,10 +194,10 @@ private Q_SLOTS:
         h.downloader.pages[Site + "/help"] = "help@shop.example";
         h.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
             if (url == stopAt)
-                h.state.ShouldStop = true;
+                h.state.stopRequested = true;
             return std::nullopt;
         };
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site), QString());
+        QCOMPARE(h.harvester.harvestWebsite(Site), QString());
         QCOMPARE(h.downloader.requested.size(), requests);
     }
 
@@ -208,8 +208,8 @@ private Q_SLOTS:
             h.settings.ExtractEmailsEnabled = false;
             return std::nullopt;
         };
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site), QString());
-        QCOMPARE(h.harvester.ContactPagesList(), QStringList{Site + "/contact.html"});
+        QCOMPARE(h.harvester.harvestWebsite(Site), QString());
+        QCOMPARE(h.harvester.contactPages(), QStringList{Site + "/contact.html"});
         QCOMPARE(h.downloader.requested.size(), 1);
     }
 };

@@ -21,8 +21,8 @@ public:
     QStringList requested; // every address asked for, in order, also the failed ones
     const RunState* state = nullptr;
 
-    bool DownloadURL(const QString& url, QString& source, bool) override {
-        if (state != nullptr && state->ShouldStop)
+    bool download(const QString& url, QString& source, bool) override {
+        if (state != nullptr && state->stopRequested)
             return false;
         requested << url;
         std::optional<QString> page;
@@ -40,8 +40,8 @@ public:
         source = *page;
         return true;
     }
-    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override {
-        return DownloadURL(url, source, useUtf8);
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
+        return download(url, source, useUtf8);
     }
 
     int count(const QString& url) const { return int(requested.count(url)); }
