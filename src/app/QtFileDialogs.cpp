@@ -44,10 +44,12 @@ std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest& request) {
 }
 
 std::optional<QString> QtFileDialogs::openFile(const OpenFileRequest& request) {
-    QFileDialog dialog(m_parent, request.title, m_lastOpenFolder);
+    QFileDialog dialog(m_parent, request.title,
+                       request.startFolder.isEmpty() ? m_lastOpenFolder : request.startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(nameFilters(request.filter));
+    if (!request.filter.isEmpty())
+        dialog.setNameFilters(nameFilters(request.filter));
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

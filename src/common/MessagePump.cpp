@@ -51,4 +51,19 @@ void Delay(qint32 milliseconds) {
     Delay(milliseconds, &TickCount);
 }
 
+ThrottledMessagePump::ThrottledMessagePump(quint32 intervalMs, TickSource ticks)
+    : m_ticks(ticks)
+    , m_interval(intervalMs) {}
+
+bool ThrottledMessagePump::processMessages() {
+    const quint32 now = m_ticks();
+    if (m_started && now - m_last < m_interval)
+        return false;
+    m_started = true;
+    ProcessMessages();
+    // Taken after the messages, so time spent in a nested command does not count as work.
+    m_last = m_ticks();
+    return true;
+}
+
 } // namespace ferrovane

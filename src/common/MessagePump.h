@@ -18,4 +18,24 @@ using TickSource = quint32 (*)();
 void Delay(qint32 milliseconds);
 void Delay(qint32 milliseconds, TickSource ticks);
 
+// Processes pending messages at most once per interval, for tight loops whose steps cost far
+// less than a look at the message queue: the window stays live and Stop still gets through,
+// within the interval. The first call always processes them.
+class ThrottledMessagePump final {
+public:
+    static constexpr quint32 DefaultInterval = 5; // milliseconds
+
+    explicit ThrottledMessagePump(quint32 intervalMs = DefaultInterval,
+                                  TickSource ticks = &TickCount);
+
+    // True when it processed messages this time.
+    bool processMessages();
+
+private:
+    TickSource m_ticks;
+    quint32 m_interval;
+    quint32 m_last = 0;
+    bool m_started = false;
+};
+
 } // namespace ferrovane

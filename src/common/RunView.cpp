@@ -25,14 +25,23 @@ void RunView::setStatusText(int panel, const QString& text) {
 }
 
 void RunView::setGaugeMax(int max) {
-    m_gaugeMax = std::max(0, max);
-    m_gaugePosition = std::clamp(m_gaugePosition, 0, m_gaugeMax);
-    Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
+    setGauge(m_gaugePosition, std::max(0, max));
 }
 
 void RunView::setGaugePosition(int position) {
-    m_gaugePosition = std::clamp(position, 0, m_gaugeMax);
-    Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
+    setGauge(position, m_gaugeMax);
+}
+
+void RunView::setGauge(int position, int max) {
+    // Long loops set the gauge once per step, tens of thousands of times; a redraw of the bar
+    // for each costs more than the step. No bar is wider than a thousand steps.
+    position = std::clamp(position, 0, max);
+    const auto shown = [](int p, int m) { return m == 0 ? 0 : qint64(p) * GaugeSteps / m; };
+    const bool moved = max != m_gaugeMax || shown(position, max) != shown(m_gaugePosition, max);
+    m_gaugePosition = position;
+    m_gaugeMax = max;
+    if (moved)
+        Q_EMIT gaugeChanged(m_gaugePosition, m_gaugeMax);
 }
 
 void RunView::setStartEnabled(bool enabled) {

@@ -32,8 +32,10 @@ public:
     int gaugeMax() const { return m_gaugeMax; }
     int gaugePosition() const { return m_gaugePosition; }
     void setGaugeMax(int max);
-    // The position is held within 0..max, as a progress bar holds it.
+    // The position is held within 0..max, as a progress bar holds it. gaugeChanged tells
+    // of a new max, or of a position that moved the bar by at least 1/GaugeSteps of it.
     void setGaugePosition(int position);
+    static constexpr int GaugeSteps = 1000;
 
     bool startEnabled() const { return m_startEnabled; }
     void setStartEnabled(bool enabled);
@@ -44,6 +46,8 @@ Q_SIGNALS:
     void startEnabledChanged(bool enabled);
 
 private:
+    void setGauge(int position, int max);
+
     std::array<QString, PanelCount> m_texts;
     int m_gaugeMax = 100;
     int m_gaugePosition = 0;

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/LocationDatabase.h"
+#include "common/LocationEntry.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
@@ -28,18 +29,6 @@ QString textAfter(const QString& entry, const QString& marker) {
     if (to <= from)
         return QString();
     return TrimControls(entry.mid(from, to - from));
-}
-
-// "Texas (TX)" gives "TX": everything up to the first "(" goes, then the first ")".
-QString stateCode(const QString& statePiece) {
-    QString code = statePiece;
-    const qsizetype open = code.indexOf(QLatin1Char('('));
-    if (open >= 0)
-        code.remove(0, open + 1);
-    const qsizetype close = code.indexOf(QLatin1Char(')'));
-    if (close >= 0)
-        code.remove(close, 1);
-    return code;
 }
 
 QString querySql(const QString& table, int query) {
@@ -87,23 +76,22 @@ void LocationExpansion::expand(const QString& category, const QString& entry) {
         for (const QString& code : codes)
             readCities(category, citiesTable, Query::States, {code});
     } else {
-        const QStringList pieces =
-            Split(textAfter(entry, QStringLiteral("Location: ")), QStringLiteral("-"));
-        if (pieces.size() < 3)
+        const std::optional<LocationPlace> place = locationFormPlace(entry);
+        if (!place)
             throw AppError(QStringLiteral("The location \"%1\" does not name a state, a city and "
                                           "a zip code.")
                                .arg(entry));
-        const QString& state = pieces.at(0);
-        const QString& city = pieces.at(1);
-        const QString& zip = pieces.at(2);
+        const QString& state = place->state;
+        const QString& city = place->city;
+        const QString& zip = place->zip;
         if (state == QStringLiteral("All States"))
             readCities(category, citiesTable, Query::AllStates, {});
         else if (city == QStringLiteral("All Cities"))
-            readCities(category, citiesTable, Query::States, {stateCode(state)});
+            readCities(category, citiesTable, Query::States, {locationStateCode(state)});
         else if (zip == QStringLiteral("All Zips"))
-            readCities(category, citiesTable, Query::City, {stateCode(state), city});
+            readCities(category, citiesTable, Query::City, {locationStateCode(state), city});
         else
-            addTask(category, stateCode(state), city, zip);
+            addTask(category, locationStateCode(state), city, zip);
     }
 
     m_view.setStatusText(RunView::ActivityPanel, QString());
@@ -151,11 +139,12 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
         return rows.fieldAsString(column);
     };
     int counter = 0;
+    ThrottledMessagePump pump;
     for (; !rows.eof(); rows.next()) {
         m_view.setGaugePosition(++counter);
         if (m_state.stopRequested)
             break;
-        ProcessMessages();
+        pump.processMessages();
         QString zipcodes = field(zipColumn, QStringLiteral("zipcodes"));
         zipcodes.replace(QStringLiteral(", "), QStringLiteral(","));
         const QStringList zips = Split(zipcodes, QStringLiteral(","));
@@ -164,7 +153,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
         for (const QString& zip : zips) {
             if (m_state.stopRequested)
                 break;
-            ProcessMessages();
+            pump.processMessages();
             addTask(category, state, city, zip);
         }
     }

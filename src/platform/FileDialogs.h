@@ -19,8 +19,9 @@ public:
 
     struct OpenFileRequest {
         QString title;
-        QString filter; // as for SaveFileRequest
+        QString filter; // as for saving; empty offers every file
         QString fileName;
+        QString startFolder; // empty: where the user last confirmed an open dialog
     };
 
     virtual ~FileDialogs() = default;

@@ -91,7 +91,8 @@ private Q_SLOTS:
             dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("a.tsk"));
             static_cast<QDialog*>(dialog)->accept();
         });
-        const FileDialogs::OpenFileRequest request{"Load tasks", "Task files (*.tsk)|*.tsk", {}};
+        const FileDialogs::OpenFileRequest request{
+            "Load tasks", "Task files (*.tsk)|*.tsk", {}, {}};
         QCOMPARE(dialogs.openFile(request), std::optional<QString>(dir.filePath("a.tsk")));
         QCOMPARE(dialogs.openFile(request), std::optional<QString>(dir.filePath("a.tsk")));
         QCOMPARE(startedIn.size(), 2);

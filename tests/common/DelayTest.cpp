@@ -57,6 +57,24 @@ private Q_SLOTS:
         QVERIFY(ran);
     }
 
+    void throttledPumpLooksAtMostOncePerInterval() {
+        g_step = 0;
+        g_tick = 0xFFFFFFFEu; // the interval spans the counter's wrap
+        ThrottledMessagePump pump(5, &fakeTicks);
+        int ran = 0;
+        const auto post = [&] { QTimer::singleShot(0, this, [&] { ++ran; }); };
+        post();
+        QVERIFY(pump.processMessages()); // the first look is never skipped
+        QCOMPARE(ran, 1);
+        post();
+        g_tick += 4;
+        QVERIFY(!pump.processMessages());
+        QCOMPARE(ran, 1);
+        g_tick += 1;
+        QVERIFY(pump.processMessages());
+        QCOMPARE(ran, 2);
+    }
+
     void commandsRunInsideTheWait() {
         // A click during the wait runs as a message inside it; the wait still lasts.
         int clicks = 0;

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void theGaugeCountsBytesUpToItsMaximum() {
         m_http.route("/trickle", streamed(400, 40, 10));
         Rig r;
+        r.view.setGaugePosition(30); // left over, so the reset to 0 shows
         QList<int> positions;
         QObject::connect(&r.view, &RunView::gaugeChanged, &r.view,
                          [&](int position, int) { positions << position; });

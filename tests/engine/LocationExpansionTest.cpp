@@ -38,7 +38,9 @@ const QList<FixtureTable> kTables = {
      {{"QC", QString::fromUtf8("Montr\u00E9al"), "H2X", "1700000"},
       {"ON", "Ottawa", "K1A, K1P", "1000000"}}},
     {"ukcities", {"statecod", "citydesc", "zipcodes"}, {{"KEN", "Canterbury", ""}}},
-    {"itcities", {"statecod", "citydesc", "zipcodes"}, {{"RM", "Rome", "00118"}}},
+    {"itcities",
+     {"statecod", "citydesc", "zipcodes"},
+     {{"RM", "Rome", "00118"}, {"FC", "Cesenatico", "47042"}}},
 };
 
 const QStringList kAllUs = {
@@ -125,13 +127,16 @@ private Q_SLOTS:
         QTest::newRow("state without parentheses is its own code")
             << QStringList{"[US Location: MA-All Cities-All Zips]"}
             << QStringList{"MA|Agawam|1001"};
-        QTest::newRow("dash inside a city name shifts the pieces")
+        QTest::newRow("dash inside a city name: all zips")
             << QStringList{"[US Location: North Carolina (NC)-Winston-Salem-All Zips]"}
-            << QStringList{"NC|Winston|Salem"};
-        QTest::newRow("dash inside a state name shifts the pieces")
+            << QStringList{"NC|Winston-Salem|27101"};
+        QTest::newRow("dash inside a city name: single task")
+            << QStringList{"[US Location: North Carolina (NC)-Winston-Salem-27103]"}
+            << QStringList{"NC|Winston-Salem|27103"};
+        QTest::newRow("dash inside a state name")
             << QStringList{QString::fromUtf8("[IT Location: Forl\u00EC-Cesena (FC)-All Cities-All "
                                              "Zips]")}
-            << QStringList{QString::fromUtf8("Forl\u00EC|Cesena (FC)|All Cities")};
+            << QStringList{"FC|Cesenatico|47042"};
         QTest::newRow("text after ) stays in the code of a single task")
             << QStringList{"[US Location: Texas (TX)x-Austin-73301]"}
             << QStringList{"TXx|Austin|73301"};
