@@ -92,7 +92,10 @@ private:
         QByteArray head = statusLine(m_response.status);
         for (const auto& [name, value] : m_response.headers)
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
+        if (m_response.noContentLength)
+            m_closeAfter = true;
+        else
+            head += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
         if (m_closeAfter)
             head += "Connection: close\r\n";
         head += "\r\n";
