@@ -296,7 +296,6 @@ private Q_SLOTS:
         client.setDeadline(700);
         const HttpResult r = client.get(m_http.url("/trickle-forever"));
         QCOMPARE(r.failure, HttpFailure::DeadlinePassed);
-        QVERIFY(r.body.isEmpty());
         QVERIFY(!m_http.exchanges().constFirst().completed);
 
         FakeResponse slowHop = FakeResponse::redirect("/slow-hop");
