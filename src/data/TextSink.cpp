@@ -66,12 +66,17 @@ void TextSink::appendBytes(QByteArrayView bytes) {
     m_buffer.append(bytes);
 }
 
-std::optional<QString> ReplaceFileWith(const QString& path,
-                                       const std::function<void(TextSink&)>& produce) {
+namespace {
+
+std::optional<QString> replaceFile(const QString& path,
+                                   const std::function<void(TextSink&)>& produce, bool ownerOnly) {
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk) shows in write()'s count: a buffered one is
     // flushed by commit(), which does not notice it and would rename a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return QStringLiteral("Cannot create file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return QStringLiteral("Cannot create file \"%1\". %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
     TextSink sink(file);
@@ -88,6 +93,18 @@ std::optional<QString> ReplaceFileWith(const QString& path,
         return QStringLiteral("Cannot write file \"%1\". %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> ReplaceFileWith(const QString& path,
+                                       const std::function<void(TextSink&)>& produce) {
+    return replaceFile(path, produce, false);
+}
+
+std::optional<QString> replacePrivateFileWith(const QString& path,
+                                              const std::function<void(TextSink&)>& produce) {
+    return replaceFile(path, produce, true);
 }
 
 } // namespace ferrovane

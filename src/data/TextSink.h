@@ -43,4 +43,9 @@ private:
 std::optional<QString> ReplaceFileWith(const QString& path,
                                        const std::function<void(TextSink&)>& produce);
 
+// The same for a file that may hold a secret: the new file is readable and writable by its
+// owner only (0600) before anything is written to it.
+std::optional<QString> replacePrivateFileWith(const QString& path,
+                                              const std::function<void(TextSink&)>& produce);
+
 } // namespace ferrovane
