@@ -98,6 +98,9 @@ private:
     QMap<QString, FakeHandler> m_routes;
     QMap<QString, FakeHandler> m_prefixRoutes;
     QList<FakeExchange> m_exchanges;
+    // Counts clearRecords(): a connection still answering a request seen before the last
+    // clear has no record left to update.
+    quint64 m_recordsGeneration = 0;
     CertifiedKey m_identity;
     bool m_tls = false;
     int m_refused = 0;
