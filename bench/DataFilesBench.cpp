@@ -54,7 +54,7 @@ static void BM_SaveItems(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("tempitems.dat"));
     const long before = bench::residentKiB();
     for (auto _ : state)
-        SaveItems(path, lists.results);
+        writeResultsFile(path, lists.results);
     reportMemory(state, before);
     state.counters["file_KiB"] = double(QFile(path).size()) / 1024;
 }
@@ -66,7 +66,7 @@ static void BM_LoadItems(benchmark::State& state) {
     {
         MainLists lists;
         lists.results.appendMany(sampleRecords());
-        SaveItems(path, lists.results);
+        writeResultsFile(path, lists.results);
     }
     const long before = bench::residentKiB();
     for (auto _ : state) {
@@ -75,7 +75,7 @@ static void BM_LoadItems(benchmark::State& state) {
         RunView view;
         state.ResumeTiming();
 
-        LoadItems(path, lists->results, lists->DupList, view);
+        readResultsFile(path, lists->results, lists->DupList, view);
 
         state.PauseTiming();
         if (lists->results.count() != Rows)

@@ -42,7 +42,7 @@ static void BM_ExpandAllUs(benchmark::State& state) {
         state.ResumeTiming();
 
         for (int c = 0; c < categories; ++c)
-            expansion.GenerateTask(QStringLiteral("Category %1").arg(c), kAllUs);
+            expansion.expand(QStringLiteral("Category %1").arg(c), kAllUs);
 
         state.PauseTiming();
         tasks = lists->tasks.count();
@@ -74,7 +74,7 @@ static void BM_ExpandAllUsShown(benchmark::State& state) {
         ProcessMessages();
         state.ResumeTiming();
 
-        window->preparation().PrepareTasks();
+        window->preparation().prepareTasks();
         ProcessMessages();
 
         state.PauseTiming();

@@ -26,15 +26,15 @@ namespace {
 class TableDownloader final : public PageDownloader {
 public:
     QHash<QString, QString> pages;
-    bool DownloadURL(const QString& url, QString& source, bool) override {
+    bool download(const QString& url, QString& source, bool) override {
         const auto found = pages.constFind(url);
         if (found == pages.constEnd())
             return false;
         source = *found;
         return true;
     }
-    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override {
-        return DownloadURL(url, source, useUtf8);
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
+        return download(url, source, useUtf8);
     }
 };
 
@@ -70,10 +70,10 @@ static void BM_FindContactPages(benchmark::State& state) {
     RunState run;
     TableDownloader downloader;
     EmailHarvester harvester(downloader, settings, run, HarvestConfig{});
-    harvester.FillKeywords();
+    harvester.fillKeywords();
     for (auto _ : state) {
-        harvester.FindContactPages(page);
-        benchmark::DoNotOptimize(harvester.ContactPagesList().size());
+        harvester.findContactPages(page);
+        benchmark::DoNotOptimize(harvester.contactPages().size());
     }
     reportSize(state, page.size());
 }
@@ -105,7 +105,7 @@ static void BM_PlacesWalk(benchmark::State& state) {
     for (auto _ : state) {
         lists.DupList.clear();
         PlacesSearch search(downloader, settings, run, lists, view, harvester, poster, endpoints);
-        search.ParsePair();
+        search.runTask();
         benchmark::DoNotOptimize(lists.DupList.size());
     }
     if (lists.DupList.size() != 1)

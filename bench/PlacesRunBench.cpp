@@ -98,12 +98,12 @@ class RecordingDownloader final : public PageDownloader {
 public:
     explicit RecordingDownloader(PageDownloader& inner)
         : m_inner(inner) {}
-    bool DownloadURL(const QString& url, QString& source, bool useUtf8) override {
+    bool download(const QString& url, QString& source, bool useUtf8) override {
         urls << url;
-        return m_inner.DownloadURL(url, source, useUtf8);
+        return m_inner.download(url, source, useUtf8);
     }
-    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override {
-        return m_inner.DirectDownloadURL(url, source, useUtf8);
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
+        return m_inner.directDownload(url, source, useUtf8);
     }
     QStringList urls;
 
@@ -129,7 +129,7 @@ struct Engine {
 
     explicit Engine(const SampleSearch& sample) {
         settings.RandomDelay = QStringLiteral("0");
-        harvester.FillKeywords();
+        harvester.fillKeywords();
         for (const QString& category : sample.categories)
             lists.categories.append(category, true);
         for (const QString& location : sample.locations)
@@ -140,7 +140,7 @@ struct Engine {
 const QStringList& recordedRequests() {
     static const QStringList urls = [] {
         Engine engine(StandIns::standIns().search);
-        engine.run.btnStartClick();
+        engine.run.start();
         return engine.recorder.urls;
     }();
     return urls;
@@ -161,7 +161,7 @@ static void BM_EngineRun(benchmark::State& state) {
         auto engine = std::make_unique<Engine>(standIns.search);
         state.ResumeTiming();
 
-        engine->run.btnStartClick();
+        engine->run.start();
 
         state.PauseTiming();
         places = engine->lists.results.count();

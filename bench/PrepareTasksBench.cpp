@@ -28,7 +28,7 @@ static void BM_PrepareTasks(benchmark::State& state) {
         const long before = bench::residentKiB();
         state.ResumeTiming();
 
-        preparation.PrepareTasks();
+        preparation.prepareTasks();
 
         state.PauseTiming();
         growth = bench::residentKiB() - before;
@@ -60,7 +60,7 @@ static void BM_PrepareTasksShown(benchmark::State& state) {
         ProcessMessages();
         state.ResumeTiming();
 
-        window->preparation().PrepareTasks();
+        window->preparation().prepareTasks();
         ProcessMessages();
 
         state.PauseTiming();

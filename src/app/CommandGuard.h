@@ -13,7 +13,7 @@ public:
     explicit CommandGuard(MessageBoxes& boxes)
         : m_boxes(boxes) {}
 
-    // afterError runs before the box is shown (a run clears GettingData there).
+    // afterError runs before the box is shown (a run clears runInProgress there).
     void run(const std::function<void()>& body, const std::function<void()>& afterError = {});
 
 private:

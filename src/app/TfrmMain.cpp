@@ -95,7 +95,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, MessageBoxes& boxes, TaskRunner
     , m_locationExpansion(LocationDatabasePath(), m_lists, m_state, m_view) {
     setObjectName(QStringLiteral("frmMain"));
     m_preparation.setDatabaseExpansion([this](const QString& category, const QString& entry) {
-        m_locationExpansion.GenerateTask(category, entry);
+        m_locationExpansion.expand(category, entry);
     });
     m_runner = runner != nullptr ? runner : &m_places;
     m_hooks.disconnectMainClient = [this] { m_downloader.disconnectMainClient(); };
@@ -112,10 +112,10 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FormCreate(const QStringList& arguments) {
-    m_state.CurrentPage = -1;
+    m_state.currentPage = -1;
     m_state.SearchFlag = arguments.isEmpty() ? QString() : arguments.first();
 
-    m_files.prepareFolder(GetAppDataPath(), GetWindowsVersion());
+    m_files.prepareFolder(appDataLocation(), osVersionCode());
     // Each load on its own: a failing one ends where it failed and the next still runs.
     const auto quietly = [](const std::function<std::optional<QString>()>& load) {
         try {
@@ -123,19 +123,19 @@ void TfrmMain::FormCreate(const QStringList& arguments) {
         } catch (...) {
         }
     };
-    quietly([this] { return m_files.LoadLocations(); });
-    quietly([this] { return m_files.LoadCategories(); });
-    quietly([this] { return m_files.LoadSettings(); });
-    quietly([this] { return m_files.LoadSett(); });
-    m_hooks.SaveStatus = [this] { m_files.SaveStatus(); };
-    m_hooks.LoadTaks = [this](const QString& file) { m_files.LoadTaks(file); };
-    m_hooks.LoadItems = [this](const QString& file) { m_files.LoadItems(file); };
+    quietly([this] { return m_files.loadLocations(); });
+    quietly([this] { return m_files.loadCategories(); });
+    quietly([this] { return m_files.loadSettings(); });
+    quietly([this] { return m_files.loadCheckMarks(); });
+    m_hooks.autosave = [this] { m_files.autosave(); };
+    m_hooks.loadTasks = [this](const QString& file) { m_files.loadTasks(file); };
+    m_hooks.loadResults = [this](const QString& file) { m_files.loadResults(file); };
     m_ownDialogs.setParentWidget(this);
 
     m_edition = CurrentEdition();
     setWindowTitle(m_edition.ProductName + QLatin1Char(' ') + m_edition.AppVersion);
 
-    m_harvester.FillKeywords();
+    m_harvester.fillKeywords();
 }
 
 void TfrmMain::buildWindow() {
@@ -206,11 +206,11 @@ void TfrmMain::buildWindow() {
     tmrStartup->setObjectName(QStringLiteral("tmrStartup"));
     tmrStartup->setInterval(100);
 
-    connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
-    connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
+    connect(btnStart, &QPushButton::clicked, this, &TfrmMain::start);
+    connect(btnStop, &QPushButton::clicked, this, &TfrmMain::stop);
     connect(btnExportAll, &QPushButton::clicked, this, &TfrmMain::btnExportAllClick);
     connect(btnExportToKML, &QPushButton::clicked, this, &TfrmMain::btnExportToKMLClick);
-    connect(tmrStartup, &QTimer::timeout, this, &TfrmMain::tmrStartupTimer);
+    connect(tmrStartup, &QTimer::timeout, this, &TfrmMain::startUp);
     connect(&m_view, &RunView::startEnabledChanged, btnStart, &QPushButton::setEnabled);
 
     resize(1057, 577 + StatusBar1->sizeHint().height());
@@ -270,15 +270,15 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::clearRunAfterError() {
-    m_state.GettingData = false;
+    m_state.runInProgress = false;
 }
 
-void TfrmMain::btnStartClick() {
-    m_guard.run([this] { m_run->btnStartClick(); }, [this] { clearRunAfterError(); });
+void TfrmMain::start() {
+    m_guard.run([this] { m_run->start(); }, [this] { clearRunAfterError(); });
 }
 
-void TfrmMain::btnStopClick() {
-    m_guard.run([this] { m_run->btnStopClick(); });
+void TfrmMain::stop() {
+    m_guard.run([this] { m_run->stop(); });
 }
 
 void TfrmMain::btnExportAllClick() {
@@ -295,9 +295,9 @@ void TfrmMain::btnExportToKMLClick() {
     });
 }
 
-void TfrmMain::tmrStartupTimer() {
+void TfrmMain::startUp() {
     tmrStartup->stop();
-    m_guard.run([this] { m_run->tmrStartupTimer(); }, [this] { clearRunAfterError(); });
+    m_guard.run([this] { m_run->startUp(); }, [this] { clearRunAfterError(); });
 }
 
 bool TfrmMain::FormCloseQuery() {
@@ -310,7 +310,7 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::FormClose() {
     // The same steps as Stop. A failing autosave is shown, and the window still closes.
-    m_guard.run([this] { m_run->btnStopClick(); });
+    m_guard.run([this] { m_run->stop(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -84,11 +84,11 @@ void CsvExport::WriteCsv(TextSink& sink, const ResultsModel& results, const std:
     }
 }
 
-bool CsvExport::SaveRecords(const QString& AFileName, bool All) {
+bool CsvExport::SaveRecords(const QString& path, bool All) {
     try {
         const std::vector<bool> rows = All ? std::vector<bool>(size_t(m_results.count()), true)
                                            : SelectedRows(m_selection, m_results.count());
-        return !ReplaceFileWith(AFileName, [&](TextSink& sink) {
+        return !ReplaceFileWith(path, [&](TextSink& sink) {
                     WriteCsv(sink, m_results, rows, m_settings.ExportFields, m_settings.Delimiter);
                 }).has_value();
     } catch (...) {

@@ -24,7 +24,7 @@ public:
 
     void btnExportAllClick();
     // Writes the highlighted rows, or every row when All; true when the file was written.
-    bool SaveRecords(const QString& AFileName, bool All);
+    bool SaveRecords(const QString& path, bool All);
 
     // The file for the given rows (true = exported): byte-order mark, header, rows.
     static void WriteCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,

@@ -20,7 +20,7 @@ QString PrepareDataFolder(const QString& appDataPath) {
     return folder;
 }
 
-bool HasAppData(int windowsVersion) {
+bool appDataUsable(int windowsVersion) {
     return windowsVersion >= 7 && windowsVersion <= 9;
 }
 

@@ -23,6 +23,6 @@ QString DataFolderPath(const QString& appDataPath);
 QString PrepareDataFolder(const QString& appDataPath);
 
 // True for the version codes 7, 8 and 9.
-bool HasAppData(int windowsVersion);
+bool appDataUsable(int windowsVersion);
 
 } // namespace ferrovane

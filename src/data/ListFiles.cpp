@@ -47,7 +47,7 @@ bool applyPositions(const QString& line, CheckListModel& list) {
 
 } // namespace
 
-std::optional<QString> LoadList(const QString& path, CheckListModel& list, TextEncoding& encoding) {
+std::optional<QString> readListFile(const QString& path, CheckListModel& list, TextEncoding& encoding) {
     list.clear();
     if (!QFile::exists(path))
         return std::nullopt;
@@ -60,11 +60,11 @@ std::optional<QString> LoadList(const QString& path, CheckListModel& list, TextE
     return std::nullopt;
 }
 
-void SaveList(const QString& path, const CheckListModel& list, TextEncoding encoding) {
+void writeListFile(const QString& path, const CheckListModel& list, TextEncoding encoding) {
     ReplaceFileOrThrow(path, EncodeText(JoinLines(list.lines()), encoding));
 }
 
-std::optional<QString> LoadSett(const QString& path, CheckListModel& categories,
+std::optional<QString> readCheckMarks(const QString& path, CheckListModel& categories,
                                 CheckListModel& locations, int& currentPage) {
     currentPage = -1;
     if (!QFile::exists(path))
@@ -85,7 +85,7 @@ std::optional<QString> LoadSett(const QString& path, CheckListModel& categories,
     return std::nullopt;
 }
 
-void SaveSett(const QString& path, const CheckListModel& categories,
+void writeCheckMarks(const QString& path, const CheckListModel& categories,
               const CheckListModel& locations, int currentPage) {
     const QStringList lines = {checkedPositions(categories), checkedPositions(locations),
                                QString::number(currentPage)};

@@ -15,7 +15,7 @@
 
 namespace ferrovane {
 
-void SaveItems(const QString& path, const ResultsModel& results) {
+void writeResultsFile(const QString& path, const ResultsModel& results) {
     const std::optional<QString> error = ReplaceFileWith(path, [&](TextSink& sink) {
         for (int row = 0; row < results.count(); ++row) {
             const BusinessRecord& record = results.record(row);
@@ -31,7 +31,7 @@ void SaveItems(const QString& path, const ResultsModel& results) {
         throw AppError(*error);
 }
 
-void LoadItems(const QString& path, ResultsModel& results, KeySet& DupList, RunView& view) {
+void readResultsFile(const QString& path, ResultsModel& results, KeySet& DupList, RunView& view) {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading items..."));
     ProcessMessages();
     if (QFile::exists(path)) {

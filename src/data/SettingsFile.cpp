@@ -159,7 +159,7 @@ QHash<int, QString> taggedValues(const QString& whole) {
 
 } // namespace
 
-std::optional<QString> LoadSettings(const QString& path, Settings& settings,
+std::optional<QString> readSettingsFile(const QString& path, Settings& settings,
                                     const DataProtection& protection) {
     settings = Settings{};
     if (!QFile::exists(path))
@@ -201,7 +201,7 @@ std::optional<QString> LoadSettings(const QString& path, Settings& settings,
     return std::nullopt;
 }
 
-QString SettingsText(const Settings& settings, DataProtection& protection) {
+QString settingsFileText(const Settings& settings, DataProtection& protection) {
     QString text;
     for (const Entry& entry : entries()) {
         const QString key = QLatin1String(entry.key);
@@ -230,9 +230,9 @@ QString SettingsText(const Settings& settings, DataProtection& protection) {
     return text;
 }
 
-void SaveSettings(const QString& path, const Settings& settings, DataProtection& protection) {
+void writeSettingsFile(const QString& path, const Settings& settings, DataProtection& protection) {
     const QByteArray bytes =
-        EncodeText(SettingsText(settings, protection), TextEncoding::SystemCodePage);
+        EncodeText(settingsFileText(settings, protection), TextEncoding::SystemCodePage);
     // The file holds the proxy credentials: readable by the user only.
     if (const std::optional<QString> error =
             replacePrivateFileWith(path, [&](TextSink& sink) { sink.appendBytes(bytes); }))

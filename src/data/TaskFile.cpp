@@ -13,7 +13,7 @@
 
 namespace ferrovane {
 
-bool SaveTaks(const QString& path, const TaskListModel& tasks, const QItemSelectionModel& selection,
+bool writeTaskFile(const QString& path, const TaskListModel& tasks, const QItemSelectionModel& selection,
               bool All) {
     const std::vector<bool> selected =
         All ? std::vector<bool>() : SelectedRows(selection, tasks.count());
@@ -34,7 +34,7 @@ bool SaveTaks(const QString& path, const TaskListModel& tasks, const QItemSelect
             }).has_value();
 }
 
-void LoadTaks(const QString& path, TaskListModel& tasks, KeySet& TaskDupList, RunView& view) {
+void readTaskFile(const QString& path, TaskListModel& tasks, KeySet& TaskDupList, RunView& view) {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading tasks..."));
     ProcessMessages();
     if (QFile::exists(path)) {

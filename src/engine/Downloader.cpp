@@ -68,7 +68,7 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
     , m_view(view)
     , m_timing(std::move(timing))
     , m_tls(ClientTlsConfiguration())
-    , m_IdHTTP1(m_tls) {
+    , m_mainClient(m_tls) {
     if (!m_timing.delay)
         m_timing.delay = [](qint32 milliseconds) { Delay(milliseconds); };
     if (!m_timing.randomBelow)
@@ -76,17 +76,17 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
             return QRandomGenerator::global()->bounded(bound);
         };
 
-    m_IdHTTP1.setRedirectMaximum(InitialRedirectMaximum);
-    m_IdHTTP1.setHeader(QByteArrayLiteral("Accept"), Accept);
-    m_IdHTTP1.setHeader(QByteArrayLiteral("User-Agent"), MainUserAgent);
+    m_mainClient.setRedirectMaximum(InitialRedirectMaximum);
+    m_mainClient.setHeader(QByteArrayLiteral("Accept"), Accept);
+    m_mainClient.setHeader(QByteArrayLiteral("User-Agent"), MainUserAgent);
     HttpWorkEvents events;
-    events.begin = [this](qint64 max) { IdHTTP1WorkBegin(max); };
-    events.work = [this](qint64 count) { IdHTTP1Work(count); };
-    events.end = [this] { IdHTTP1WorkEnd(); };
+    events.begin = [this](qint64 max) { onTransferBegin(max); };
+    events.work = [this](qint64 count) { onTransferProgress(count); };
+    events.end = [this] { onTransferEnd(); };
     events.redirect = [this](const QUrl& destination, int number) {
-        IdHTTP1Redirect(destination, number);
+        onRedirect(destination, number);
     };
-    m_IdHTTP1.setWorkEvents(events);
+    m_mainClient.setWorkEvents(events);
 }
 
 void Downloader::setActivity(const QString& text) {
@@ -97,21 +97,21 @@ Downloader::AttemptProxy Downloader::chooseProxy() {
     AttemptProxy choice;
     if (m_settings.UseProxy) {
         choice.viaProxy = true;
-        choice.proxy = SingleProxy(m_settings);
-        m_IdHTTP1.setProxy(choice.proxy);
+        choice.proxy = singleProxy(m_settings);
+        m_mainClient.setProxy(choice.proxy);
     }
     if (m_settings.UseRandomProxy) {
         choice.viaProxy = true;
         if (std::optional<ProxySettings> drawn =
-                DrawRandomProxy(m_settings.RandomProxyList, m_timing.randomBelow)) {
+                drawRandomProxy(m_settings.RandomProxyList, m_timing.randomBelow)) {
             choice.proxy = *drawn;
-            m_IdHTTP1.setProxy(choice.proxy);
+            m_mainClient.setProxy(choice.proxy);
         } else {
             choice.usable = false;
         }
     }
     if (!choice.viaProxy)
-        m_IdHTTP1.setProxy({});
+        m_mainClient.setProxy({});
     return choice;
 }
 
@@ -137,7 +137,7 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
     else
         setActivity(QStringLiteral("Getting web resource...No Proxy"));
     ProcessMessages();
-    const HttpResult page = m_IdHTTP1.get(url, noCacheHeaders());
+    const HttpResult page = m_mainClient.get(url, noCacheHeaders());
     if (!page.ok())
         return false;
     source = page.text;
@@ -150,7 +150,7 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
 }
 
 void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
-    m_IdHTTP1.closeConnections();
+    m_mainClient.closeConnections();
     {
         // A fresh client of its own: no proxy, no cookies, no transfer events.
         HttpClient fresh(m_tls);
@@ -167,7 +167,7 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
         }
     }
     m_timing.delay(SecondAttemptPause);
-    if (m_state.ShouldStop) {
+    if (m_state.stopRequested) {
         setActivity(QStringLiteral("Proccess stopped."));
     } else {
         setActivity(QString());
@@ -179,24 +179,24 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
     ProcessMessages();
 }
 
-bool Downloader::DownloadURL(const QString& aUrl, QString& source, bool useUtf8) {
+bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
     bool result = false;
     if (!isWebAddress(aUrl))
         return false;
     try {
         QString url = aUrl;
-        m_IdHTTP1.setReadTimeout(ReadTimeout);
-        m_IdHTTP1.setRedirectMaximum(RedirectMaximum);
+        m_mainClient.setReadTimeout(ReadTimeout);
+        m_mainClient.setRedirectMaximum(RedirectMaximum);
         do {
             const AttemptProxy choice = chooseProxy();
-            if (m_state.ShouldStop)
+            if (m_state.stopRequested)
                 return result;
             if (attemptWithMainClient(url, source, choice))
                 result = true;
             else
                 secondAttempt(url, source, result);
-        } while (!result && !m_state.ShouldStop && m_settings.UseRandomProxy);
+        } while (!result && !m_state.stopRequested && m_settings.UseRandomProxy);
     } catch (...) {
         // A download never lets an error out; the caller goes on with a failed page.
         return false;
@@ -204,39 +204,39 @@ bool Downloader::DownloadURL(const QString& aUrl, QString& source, bool useUtf8)
     return result;
 }
 
-bool Downloader::DirectDownloadURL(const QString& url, QString& source, bool useUtf8) {
+bool Downloader::directDownload(const QString& url, QString& source, bool useUtf8) {
     try {
-        m_IdHTTP1.setReadTimeout(DirectReadTimeout);
-        if (m_state.ShouldStop)
+        m_mainClient.setReadTimeout(DirectReadTimeout);
+        if (m_state.stopRequested)
             return false;
         setActivity(QStringLiteral("Getting web resource..."));
         m_view.setGaugePosition(0);
         ProcessMessages();
-        const HttpResult page = m_IdHTTP1.get(url, noCacheHeaders());
+        const HttpResult page = m_mainClient.get(url, noCacheHeaders());
         if (page.ok()) {
             source = useUtf8 ? DecodeUtf8(page.body) : page.text;
             m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
             setActivity(QString());
             return true;
         }
-        m_IdHTTP1.closeConnections();
-        setActivity(m_state.ShouldStop ? QStringLiteral("Proccess stopped.") : QString());
+        m_mainClient.closeConnections();
+        setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());
         ProcessMessages();
     } catch (...) {
-        // As DownloadURL: a failed page, never an error.
+        // As download: a failed page, never an error.
     }
     return false;
 }
 
-void Downloader::IdHTTP1WorkBegin(qint64 workCountMax) {
+void Downloader::onTransferBegin(qint64 workCountMax) {
     Q_UNUSED(workCountMax); // the bar counts bytes up to 100, whatever the size
     m_view.setGaugeMax(100);
     m_view.setGaugePosition(0);
     ProcessMessages();
 }
 
-void Downloader::IdHTTP1Work(qint64 workCount) {
-    if (m_state.ShouldStop) {
+void Downloader::onTransferProgress(qint64 workCount) {
+    if (m_state.stopRequested) {
         disconnectMainClient();
         disconnectMainClient();
     }
@@ -244,12 +244,12 @@ void Downloader::IdHTTP1Work(qint64 workCount) {
     ProcessMessages();
 }
 
-void Downloader::IdHTTP1WorkEnd() {
+void Downloader::onTransferEnd() {
     m_view.setGaugePosition(m_view.gaugeMax());
     ProcessMessages();
 }
 
-void Downloader::IdHTTP1Redirect(const QUrl& destination, int numRedirect) {
+void Downloader::onRedirect(const QUrl& destination, int numRedirect) {
     // Redirects are followed as the client's maximum says; nothing to add.
     Q_UNUSED(destination);
     Q_UNUSED(numRedirect);

@@ -22,9 +22,9 @@ struct DownloadTiming {
     RandomBelow randomBelow;                        // QRandomGenerator when empty
 };
 
-// The download routine of the run and the main HTTP client IdHTTP1, which lives as long as
+// The download routine of the run and the main HTTP client mainClient, which lives as long as
 // the window. Its proxy, read time-out and redirect maximum persist between calls:
-// DownloadURL sets them, DirectDownloadURL uses what the last DownloadURL left.
+// download sets them, directDownload uses what the last download left.
 //
 // Random-proxy mode with no usable line in the list: the attempt through the main client
 // fails without sending anything (there is no proxy to go through), and the call goes on as
@@ -35,19 +35,19 @@ public:
     Downloader(const Settings& settings, RunState& state, RunView& view,
                DownloadTiming timing = {});
 
-    bool DownloadURL(const QString& url, QString& source, bool useUtf8) override;
-    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override;
+    bool download(const QString& url, QString& source, bool useUtf8) override;
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override;
     QString lastPageAddress() const override { return m_lastPageAddress; }
 
     // Cuts the main client's running transfer (Stop, window close).
-    void disconnectMainClient() { m_IdHTTP1.abort(); }
-    HttpClient& IdHTTP1() { return m_IdHTTP1; }
+    void disconnectMainClient() { m_mainClient.abort(); }
+    HttpClient& mainClient() { return m_mainClient; }
 
-    // Transfer events of IdHTTP1: they move MainGauge and cut the transfer on a stop.
-    void IdHTTP1WorkBegin(qint64 workCountMax);
-    void IdHTTP1Work(qint64 workCount);
-    void IdHTTP1WorkEnd();
-    void IdHTTP1Redirect(const QUrl& destination, int numRedirect);
+    // Transfer events of mainClient: they move MainGauge and cut the transfer on a stop.
+    void onTransferBegin(qint64 workCountMax);
+    void onTransferProgress(qint64 workCount);
+    void onTransferEnd();
+    void onRedirect(const QUrl& destination, int numRedirect);
 
     static const QByteArray MainUserAgent;
     static const QByteArray FallbackUserAgent;
@@ -69,7 +69,7 @@ private:
     RunView& m_view;
     DownloadTiming m_timing;
     QSslConfiguration m_tls;
-    HttpClient m_IdHTTP1;
+    HttpClient m_mainClient;
     QString m_lastPageAddress;
 };
 

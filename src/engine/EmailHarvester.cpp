@@ -48,7 +48,7 @@ EmailHarvester::EmailHarvester(PageDownloader& downloader, const Settings& setti
     , m_state(state)
     , m_config(std::move(config)) {}
 
-const QStringList& EmailHarvester::ContactKeywords() {
+const QStringList& EmailHarvester::contactKeywords() {
     static const QStringList keywords = {
         QStringLiteral("contact"),
         QStringLiteral("contatti"),
@@ -69,56 +69,56 @@ const QStringList& EmailHarvester::ContactKeywords() {
     return keywords;
 }
 
-const QRegularExpression& EmailHarvester::EmailExpression() {
+const QRegularExpression& EmailHarvester::emailExpression() {
     // Without the Unicode option \d is 0-9 only, as the pattern means it.
     static const QRegularExpression expression(
         QStringLiteral("[_a-zA-Z\\d\\-\\.]+@[_a-zA-Z\\d\\-]+(\\.[_a-zA-Z\\d\\-]+)+"));
     return expression;
 }
 
-void EmailHarvester::FillKeywords() {
-    m_lAnchors.clear();
-    for (const QString& keyword : ContactKeywords())
-        m_lAnchors.append(keyword);
-    m_lURLs = m_lAnchors;
+void EmailHarvester::fillKeywords() {
+    m_anchorKeywords.clear();
+    for (const QString& keyword : contactKeywords())
+        m_anchorKeywords.append(keyword);
+    m_addressKeywords = m_anchorKeywords;
 }
 
-QString EmailHarvester::GetEmailsFromWebsite(const QString& AWebsiteURL) {
-    if (!AWebsiteURL.isEmpty() && m_config.skipText.contains(AWebsiteURL, Qt::CaseSensitive))
+QString EmailHarvester::harvestWebsite(const QString& address) {
+    if (!address.isEmpty() && m_config.skipText.contains(address, Qt::CaseSensitive))
         return QString();
-    m_WebsiteURL = AWebsiteURL;
-    m_EmailList.clear();
+    m_websiteUrl = address;
+    m_emails.clear();
     m_emailKeys.clear();
-    m_ContactPagesList.clear();
+    m_contactPages.clear();
     m_contactPageKeys.clear();
-    if (m_state.ShouldStop)
+    if (m_state.stopRequested)
         return QString();
 
     QString home;
-    if (!m_downloader.DownloadURL(m_WebsiteURL, home, false) || m_state.ShouldStop)
+    if (!m_downloader.download(m_websiteUrl, home, false) || m_state.stopRequested)
         return QString();
-    FindContactPages(home);
-    if (m_state.ShouldStop)
+    findContactPages(home);
+    if (m_state.stopRequested)
         return QString();
     // The setting is read again: it may have been switched off during the download.
     if (m_settings.ExtractEmailsEnabled) {
-        ExtractEmailsFromPage(home);
+        extractEmailsFromPage(home);
         for (const QString& address : std::as_const(m_mailAddresses))
             addEmail(address);
-        ExtractEmails();
+        extractContactPageEmails();
     }
-    if (m_state.ShouldStop)
+    if (m_state.stopRequested)
         return QString();
-    return m_EmailList.join(QLatin1Char(';'));
+    return m_emails.join(QLatin1Char(';'));
 }
 
 void EmailHarvester::addContactPage(const QString& link) {
     if (m_contactPageKeys.insert(link))
-        m_ContactPagesList.append(link);
+        m_contactPages.append(link);
 }
 
-void EmailHarvester::FindContactPages(const QString& ASource) {
-    WorkingText working(ASource);
+void EmailHarvester::findContactPages(const QString& page) {
+    WorkingText working(page);
     for (;;) {
         // Both searches remember what they found (WorkingText), so a marker that does not
         // occur any more is not looked for again from every link: the scan is linear.
@@ -133,11 +133,11 @@ void EmailHarvester::FindContactPages(const QString& ASource) {
         const QString text =
             link.isEmpty() ? QString()
                            : ExtractTagValue(QStringLiteral(">"), QStringLiteral("<"), working);
-        for (const QString& keyword : std::as_const(m_lAnchors)) {
+        for (const QString& keyword : std::as_const(m_anchorKeywords)) {
             if (containsKeyword(text, keyword))
                 addContactPage(link);
         }
-        for (const QString& keyword : std::as_const(m_lURLs)) {
+        for (const QString& keyword : std::as_const(m_addressKeywords)) {
             if (containsKeyword(link, keyword))
                 addContactPage(link);
         }
@@ -148,13 +148,13 @@ void EmailHarvester::FindContactPages(const QString& ASource) {
     // random wait): 20 covers a link for each of the 13 distinct keywords with room for
     // variants, which is more than a business site has contact-like pages, while a hostile
     // site costs at most 21 downloads.
-    const QUrl website = absoluteBase(m_WebsiteURL);
+    const QUrl website = absoluteBase(m_websiteUrl);
     const QString finalAddress = m_downloader.lastPageAddress();
     const QUrl base = finalAddress.isEmpty() ? website : absoluteBase(finalAddress);
     const QUrl home = base.adjusted(QUrl::RemoveFragment);
     QStringList pages;
     m_mailAddresses.clear();
-    for (const QString& link : std::as_const(m_ContactPagesList)) {
+    for (const QString& link : std::as_const(m_contactPages)) {
         QString written = TrimControls(link);
         written.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         const QUrl target = base.resolved(QUrl(written));
@@ -172,29 +172,29 @@ void EmailHarvester::FindContactPages(const QString& ASource) {
             continue;
         pages.append(page.toString(QUrl::FullyEncoded));
     }
-    m_ContactPagesList = pages;
+    m_contactPages = pages;
 }
 
 void EmailHarvester::addEmail(const QString& address) {
     if (address == m_config.placeholderEmail)
         return;
     if (m_emailKeys.insert(address))
-        m_EmailList.append(address);
+        m_emails.append(address);
 }
 
-void EmailHarvester::ExtractEmailsFromPage(const QString& ASource) {
-    forEachEmailAddress(ASource, [this](QStringView address) { addEmail(address.toString()); });
+void EmailHarvester::extractEmailsFromPage(const QString& page) {
+    forEachEmailAddress(page, [this](QStringView address) { addEmail(address.toString()); });
 }
 
-void EmailHarvester::ExtractEmails() {
+void EmailHarvester::extractContactPageEmails() {
     // A copy: the downloads process window messages.
-    const QStringList pages = m_ContactPagesList;
+    const QStringList pages = m_contactPages;
     for (const QString& page : pages) {
-        if (m_state.ShouldStop)
+        if (m_state.stopRequested)
             break;
         QString source;
-        if (m_downloader.DownloadURL(page, source, false))
-            ExtractEmailsFromPage(source);
+        if (m_downloader.download(page, source, false))
+            extractEmailsFromPage(source);
     }
 }
 

@@ -31,32 +31,32 @@ public:
                    HarvestConfig config = HarvestConfig::fromConfig());
 
     // The contact keywords, lower case, in the order they are tested.
-    static const QStringList& ContactKeywords();
-    // Fills lAnchors with the keywords one by one and lURLs with the same lines (window
+    static const QStringList& contactKeywords();
+    // Fills anchorKeywords with the keywords one by one and addressKeywords with the same lines (window
     // creation does this once).
-    void FillKeywords();
+    void fillKeywords();
 
     // The addresses found on the website joined by ";", or empty text.
-    QString GetEmailsFromWebsite(const QString& AWebsiteURL);
+    QString harvestWebsite(const QString& address);
     // Collects the home page's links that look like contact pages and makes them absolute,
     // relative to the home page as a browser does (after redirects, when the download routine
     // knows where the page came from). Mail links give their address instead of a page; links
     // that are not http or https, links from a public site to a loopback, private or
     // link-local host, and links to the home page itself are dropped; at most
     // MaxContactPages pages are kept.
-    void FindContactPages(const QString& ASource);
+    void findContactPages(const QString& page);
     // Appends the page's addresses that are not listed yet.
-    void ExtractEmailsFromPage(const QString& ASource);
+    void extractEmailsFromPage(const QString& page);
     // Downloads every contact page and scans it.
-    void ExtractEmails();
+    void extractContactPageEmails();
 
-    const QStringList& lAnchors() const { return m_lAnchors; }
-    const QStringList& lURLs() const { return m_lURLs; }
-    const QString& WebsiteURL() const { return m_WebsiteURL; }
-    const QStringList& ContactPagesList() const { return m_ContactPagesList; }
-    const QStringList& EmailList() const { return m_EmailList; }
+    const QStringList& anchorKeywords() const { return m_anchorKeywords; }
+    const QStringList& addressKeywords() const { return m_addressKeywords; }
+    const QString& websiteUrl() const { return m_websiteUrl; }
+    const QStringList& contactPages() const { return m_contactPages; }
+    const QStringList& emails() const { return m_emails; }
 
-    static const QRegularExpression& EmailExpression();
+    static const QRegularExpression& emailExpression();
 
     // The most contact pages taken from one website (see EmailHarvester.cpp).
     static constexpr int MaxContactPages = 20;
@@ -71,12 +71,12 @@ private:
     const Settings& m_settings;
     const RunState& m_state;
     HarvestConfig m_config;
-    QStringList m_lAnchors;
-    QStringList m_lURLs;
-    QString m_WebsiteURL;
-    QStringList m_ContactPagesList;
+    QStringList m_anchorKeywords;
+    QStringList m_addressKeywords;
+    QString m_websiteUrl;
+    QStringList m_contactPages;
     KeySet m_contactPageKeys;
-    QStringList m_EmailList;
+    QStringList m_emails;
     KeySet m_emailKeys;
 };
 

@@ -46,13 +46,13 @@ bool passesUnchanged(uchar c) {
 
 void appendPair(QByteArray& body, const char* name, const QString& value) {
     body += name;
-    body += FormEncode(value);
+    body += formEncode(value);
     body += '&';
 }
 
 } // namespace
 
-QByteArray FormEncode(const QString& value) {
+QByteArray formEncode(const QString& value) {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray bytes = value.toUtf8();
     QByteArray encoded;
@@ -70,7 +70,7 @@ QByteArray FormEncode(const QString& value) {
     return encoded;
 }
 
-QByteArray ResultsForm(const BusinessRecord& record) {
+QByteArray resultsForm(const BusinessRecord& record) {
     static constexpr std::array<const char*, BusinessRecord::FieldCount> names = {
         "Category=", "RealCategory=", "Location=",  "BusinessName=", "FullAddress=", "Address=",
         "City=",     "State=",        "ZipCode=",   "Country=",      "Phone=",       "Email=",
@@ -82,8 +82,8 @@ QByteArray ResultsForm(const BusinessRecord& record) {
     return body;
 }
 
-ProxySettings PostProxy(const Settings& settings) {
-    return settings.UseProxy ? SingleProxy(settings) : ProxySettings{};
+ProxySettings postProxy(const Settings& settings) {
+    return settings.UseProxy ? singleProxy(settings) : ProxySettings{};
 }
 
 ImportScriptPoster::ImportScriptPoster(const Settings& settings, int resellerId,
@@ -103,20 +103,20 @@ void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
         client.setRedirectMaximum(RedirectMaximum);
         client.setConnectTimeout(m_timeouts.connectMs);
         client.setReadTimeout(m_timeouts.readMs);
-        client.setProxy(PostProxy(m_settings));
+        client.setProxy(postProxy(m_settings));
         client.postForm(url, body); // the answer is read and dropped, whatever it says
     } catch (...) {
         // A failed post never stops the run.
     }
 }
 
-void ImportScriptPoster::SubmitResults(const BusinessRecord& record) {
+void ImportScriptPoster::submitRecord(const BusinessRecord& record) {
     if (!m_settings.SubmitResultsEnabled)
         return;
-    post(m_settings.ImportScriptURL, ResultsForm(record));
+    post(m_settings.ImportScriptURL, resultsForm(record));
 }
 
-void ImportScriptPoster::SubmitBounce(const QString& BusinessName, const QString& Address,
+void ImportScriptPoster::submitToCollectionService(const QString& BusinessName, const QString& Address,
                                       const QString& SAddress, const QString& City,
                                       const QString& State, const QString& Zip,
                                       const QString& Country, const QString& Phone,

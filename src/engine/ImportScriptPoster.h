@@ -20,28 +20,28 @@ struct PostTimeouts {
 
 // Form encoding of one value: its UTF-8 bytes, each as "%" and two upper-case hex digits,
 // except the ASCII characters 33 to 127 that are not one of *<>#%"{}|\^[]`&+.
-QByteArray FormEncode(const QString& value);
+QByteArray formEncode(const QString& value);
 
-// The body that SubmitResults posts: the 17 fields in record order, each "Name=value&".
-QByteArray ResultsForm(const BusinessRecord& record);
+// The body that submitRecord posts: the 17 fields in record order, each "Name=value&".
+QByteArray resultsForm(const BusinessRecord& record);
 
 // The proxy a post goes through: the single proxy of the settings, or none. The random proxy
 // list is never used here.
-ProxySettings PostProxy(const Settings& settings);
+ProxySettings postProxy(const Settings& settings);
 
 // Posts records to the user's import script, each in one form POST with a client of its own.
 // The outcome of a post is never examined and never reported: the run goes on whatever happens.
 class ImportScriptPoster final {
 public:
-    // resellerId: the edition's number; SubmitBounce acts only for edition 1.
+    // resellerId: the edition's number; submitToCollectionService acts only for edition 1.
     ImportScriptPoster(const Settings& settings, int resellerId, PostTimeouts timeouts = {});
 
     // Sends the record's 17 values (not its place id) when SubmitResultsEnabled is on.
-    void SubmitResults(const BusinessRecord& record);
+    void submitRecord(const BusinessRecord& record);
 
     // Sends a reduced record to the results-collection service with the user's account of it.
     // Nothing in the program calls it.
-    void SubmitBounce(const QString& BusinessName, const QString& Address, const QString& SAddress,
+    void submitToCollectionService(const QString& BusinessName, const QString& Address, const QString& SAddress,
                       const QString& City, const QString& State, const QString& Zip,
                       const QString& Country, const QString& Phone, const QString& WebsiteUrl,
                       const QString& Email);

@@ -71,7 +71,7 @@ QString LocationExpansion::waitText() {
                           "the location...");
 }
 
-void LocationExpansion::GenerateTask(const QString& ACateg, const QString& ALoc) {
+void LocationExpansion::expand(const QString& ACateg, const QString& ALoc) {
     m_view.setStatusText(RunView::ActivityPanel, waitText());
 
     QString citiesTable;
@@ -153,7 +153,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
     int counter = 0;
     for (; !rows.eof(); rows.next()) {
         m_view.setGaugePosition(++counter);
-        if (m_state.ShouldStop)
+        if (m_state.stopRequested)
             break;
         ProcessMessages();
         QString zipcodes = field(zipColumn, QStringLiteral("zipcodes"));
@@ -162,7 +162,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
         const QString state = field(stateColumn, QStringLiteral("statecod"));
         const QString city = field(cityColumn, QStringLiteral("citydesc"));
         for (const QString& zip : zips) {
-            if (m_state.ShouldStop)
+            if (m_state.stopRequested)
                 break;
             ProcessMessages();
             addTask(category, state, city, zip);

@@ -22,7 +22,7 @@ public:
     // Adds the entry's tasks whose keys are not pending yet, rows and keys together. Raises
     // AppError when the database cannot be read, a cities table lacks a column, or a location
     // entry has fewer than three pieces; tasks added before that stay.
-    void GenerateTask(const QString& ACateg, const QString& ALoc);
+    void expand(const QString& ACateg, const QString& ALoc);
 
     static QString waitText();
 

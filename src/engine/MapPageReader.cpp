@@ -37,7 +37,7 @@ MapPageReader::MapPageReader(PageDownloader& downloader, const Settings& setting
 
 bool MapPageReader::readDetails(const QString& pageUrl, MapPlaceDetails& d) {
     QString page;
-    if (!m_downloader.DownloadURL(pageUrl, page, true))
+    if (!m_downloader.download(pageUrl, page, true))
         return false;
     ++m_pagesRead;
     // Each step reads only when its marker is still ahead; a fresh working text starts again
@@ -125,7 +125,7 @@ bool MapPageReader::readDetails(const QString& pageUrl, MapPlaceDetails& d) {
     }
 
     if (d.email.isEmpty() && !d.website.isEmpty() && m_settings.ExtractEmailsEnabled)
-        d.email = m_harvester.GetEmailsFromWebsite(d.website);
+        d.email = m_harvester.harvestWebsite(d.website);
     return true;
 }
 

@@ -11,10 +11,10 @@ public:
     virtual ~PageDownloader() = default;
     // Every page a run reads. True with the page in source; false leaves source as it was
     // (except in random-proxy mode, see Downloader). useUtf8 changes nothing here.
-    virtual bool DownloadURL(const QString& url, QString& source, bool useUtf8) = 0;
+    virtual bool download(const QString& url, QString& source, bool useUtf8) = 0;
     // One plain GET through the main client (the update check). useUtf8 decodes the body as
     // UTF-8 whatever the answer said.
-    virtual bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) = 0;
+    virtual bool directDownload(const QString& url, QString& source, bool useUtf8) = 0;
     // Where the page of the last successful download came from after redirects; empty when
     // not known.
     virtual QString lastPageAddress() const { return QString(); }

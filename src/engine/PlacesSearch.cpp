@@ -47,10 +47,10 @@ PlacesSearch::PlacesSearch(PageDownloader& downloader, const Settings& settings,
     , m_poster(poster)
     , m_endpoints(std::move(endpoints)) {}
 
-void PlacesSearch::ExtractLatLong(const QString& ASource, QString& ALatitude1, QString& ALongitude1,
+void PlacesSearch::extractPositions(const QString& page, QString& ALatitude1, QString& ALongitude1,
                                   QString& ALatitude2, QString& ALongitude2, QString& ALatitude3,
                                   QString& ALongitude3) {
-    WorkingText working(ASource);
+    WorkingText working(page);
     const auto pair = [&](const char* key, QString& latitude, QString& longitude) {
         if (!working.contains(QLatin1String(key)))
             return;
@@ -63,16 +63,16 @@ void PlacesSearch::ExtractLatLong(const QString& ASource, QString& ALatitude1, Q
     pair("\"BottomRight\":", ALatitude3, ALongitude3);
 }
 
-void PlacesSearch::ExtractLatLong(const QString& ASource, GeocodePositions& p) {
-    ExtractLatLong(ASource, p.Latitude1, p.Longitude1, p.Latitude2, p.Longitude2, p.Latitude3,
-                   p.Longitude3);
+void PlacesSearch::extractPositions(const QString& page, GeocodePositions& p) {
+    extractPositions(page, p.displayLatitude, p.displayLongitude, p.topLeftLatitude, p.topLeftLongitude, p.bottomRightLatitude,
+                   p.bottomRightLongitude);
 }
 
-void PlacesSearch::ParsePair() {
+void PlacesSearch::runTask() {
     QString appId;
     QString appCode;
     QString reply;
-    if (m_downloader.DownloadURL(m_endpoints.keyServiceUrl, reply, false)) {
+    if (m_downloader.download(m_endpoints.keyServiceUrl, reply, false)) {
         const QStringList pieces = Split(reply, QStringLiteral(","));
         appId = CleanText(pieces.value(0));
         appCode = CleanText(pieces.value(1)); // a reply without "," gives no code
@@ -84,16 +84,16 @@ void PlacesSearch::ParsePair() {
                                QStringLiteral("/6.2/geocode.json?app_id=") + appId +
                                QStringLiteral("&app_code=") + appCode +
                                QStringLiteral("&searchtext=") + URLEncode(m_state.CurrentLoc);
-    if (!m_downloader.DownloadURL(geocodeUrl, geocode, false))
+    if (!m_downloader.download(geocodeUrl, geocode, false))
         return;
-    ExtractLatLong(geocode, positions);
-    if (positions.Latitude3.isEmpty() || positions.Longitude3.isEmpty())
+    extractPositions(geocode, positions);
+    if (positions.bottomRightLatitude.isEmpty() || positions.bottomRightLongitude.isEmpty())
         return; // the location was not found
 
     QString pageUrl = QStringLiteral("https://") + m_endpoints.placesHost +
                       QStringLiteral("/places/v1/browse?app_id=") + appId +
                       QStringLiteral("&app_code=") + appCode + QStringLiteral("&in=") +
-                      positions.Latitude1 + QLatin1Char(',') + positions.Longitude1 +
+                      positions.displayLatitude + QLatin1Char(',') + positions.displayLongitude +
                       QStringLiteral(";r=") + m_settings.SearchRadius + QStringLiteral("&q=") +
                       URLEncode(m_state.CurrentCateg) + Callback;
     QString nextUrl;
@@ -106,7 +106,7 @@ void PlacesSearch::ParsePair() {
             break;
         fetched.insert(pageUrl);
         QString page;
-        if (!m_downloader.DownloadURL(pageUrl, page, true))
+        if (!m_downloader.download(pageUrl, page, true))
             break;
         WorkingText working(page);
         // The link comes first and moves the working text past it: places standing before it
@@ -121,7 +121,7 @@ void PlacesSearch::ParsePair() {
         }
         if (!nextUrl.isEmpty())
             pageUrl = nextUrl + Callback;
-    } while (!nextUrl.isEmpty() && !m_state.ShouldStop);
+    } while (!nextUrl.isEmpty() && !m_state.stopRequested);
 }
 
 PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
@@ -137,14 +137,14 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
     if (met.contains(record.placeId))
         return WalkStep::Next;
     // After a stop no details can arrive; the places left are not met yet.
-    if (m_state.ShouldStop)
+    if (m_state.stopRequested)
         return WalkStep::EndWalk;
     met.insert(record.placeId);
     const WorkingText saved = working;
     QString details;
-    if (!m_downloader.DownloadURL(record[BusinessRecord::DetailsLink] + Callback, details, true)) {
+    if (!m_downloader.download(record[BusinessRecord::DetailsLink] + Callback, details, true)) {
         working = saved;
-        if (!m_state.ShouldStop)
+        if (!m_state.stopRequested)
             return WalkStep::Next;
         // Cut by the stop, not failed: the continued task asks again.
         met.remove(record.placeId);
@@ -212,7 +212,7 @@ bool PlacesSearch::readDetails(const QString& reply, BusinessRecord& record) {
     }
     if (record[F::Email].isEmpty() && !record[F::Website].isEmpty() &&
         m_settings.ExtractEmailsEnabled)
-        record[F::Email] = m_harvester.GetEmailsFromWebsite(record[F::Website]);
+        record[F::Email] = m_harvester.harvestWebsite(record[F::Website]);
     if (has("\"categories\":")) {
         cut("\"categories\":", "\"title\":\"", working);
         record[F::RealCategory] = cut("\"title\":\"", "\"", working);
@@ -229,7 +229,7 @@ void PlacesSearch::listRecord(const BusinessRecord& record) {
     ProcessMessages();
     // Posted also without a name, when no row was listed.
     if (m_settings.SubmitResultsEnabled)
-        m_poster.SubmitResults(record);
+        m_poster.submitRecord(record);
 }
 
 } // namespace ferrovane

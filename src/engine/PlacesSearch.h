@@ -29,9 +29,9 @@ struct PlacesEndpoints {
 // The six coordinates of a geocoder reply: the display position and the two corners of the
 // map view. A pair stays as it was when its block is not found.
 struct GeocodePositions {
-    QString Latitude1, Longitude1; // display position
-    QString Latitude2, Longitude2; // top-left corner
-    QString Latitude3, Longitude3; // bottom-right corner
+    QString displayLatitude, displayLongitude; // display position
+    QString topLeftLatitude, topLeftLongitude; // top-left corner
+    QString bottomRightLatitude, bottomRightLongitude; // bottom-right corner
 };
 
 // The search of one task: credentials from the key service, the location geocoded, the
@@ -50,12 +50,12 @@ public:
                  ImportScriptPoster& poster,
                  PlacesEndpoints endpoints = PlacesEndpoints::fromConfig());
 
-    void ParsePair() override;
+    void runTask() override;
 
-    static void ExtractLatLong(const QString& ASource, QString& ALatitude1, QString& ALongitude1,
+    static void extractPositions(const QString& page, QString& ALatitude1, QString& ALongitude1,
                                QString& ALatitude2, QString& ALongitude2, QString& ALatitude3,
                                QString& ALongitude3);
-    static void ExtractLatLong(const QString& ASource, GeocodePositions& positions);
+    static void extractPositions(const QString& page, GeocodePositions& positions);
 
     static const QString Callback;
 

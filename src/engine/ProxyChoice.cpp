@@ -6,14 +6,14 @@
 
 namespace ferrovane {
 
-int ProxyPortOf(const QString& text) {
+int proxyPortOf(const QString& text) {
     return ReadWholeNumber(text).value_or(80);
 }
 
-ProxySettings SingleProxy(const Settings& settings) {
+ProxySettings singleProxy(const Settings& settings) {
     ProxySettings proxy;
     proxy.host = settings.ProxyHost;
-    proxy.port = ProxyPortOf(settings.ProxyPort);
+    proxy.port = proxyPortOf(settings.ProxyPort);
     if (settings.ProxyAuthentication) {
         proxy.authenticate = true;
         proxy.userName = settings.ProxyUserName;
@@ -22,13 +22,13 @@ ProxySettings SingleProxy(const Settings& settings) {
     return proxy;
 }
 
-std::optional<ProxySettings> ProxyFromRandomLine(const QString& line) {
+std::optional<ProxySettings> proxyFromRandomLine(const QString& line) {
     const QStringList pieces = Split(line, QStringLiteral(":"));
     if (pieces.size() < 2 || (pieces.at(0).isEmpty() && pieces.at(1).isEmpty()))
         return std::nullopt;
     ProxySettings proxy;
     proxy.host = pieces.at(0);
-    proxy.port = ProxyPortOf(pieces.at(1));
+    proxy.port = proxyPortOf(pieces.at(1));
     if (pieces.size() >= 4 && !pieces.at(2).isEmpty()) {
         proxy.authenticate = true;
         proxy.userName = pieces.at(2);
@@ -37,7 +37,7 @@ std::optional<ProxySettings> ProxyFromRandomLine(const QString& line) {
     return proxy;
 }
 
-std::optional<ProxySettings> DrawRandomProxy(const QStringList& lines,
+std::optional<ProxySettings> drawRandomProxy(const QStringList& lines,
                                              const RandomBelow& randomBelow) {
     QList<qsizetype> left;
     left.reserve(lines.size());
@@ -46,7 +46,7 @@ std::optional<ProxySettings> DrawRandomProxy(const QStringList& lines,
     while (!left.isEmpty()) {
         const qsizetype pick = qsizetype(randomBelow(quint32(left.size())) % quint32(left.size()));
         const qsizetype line = left.takeAt(pick);
-        if (std::optional<ProxySettings> proxy = ProxyFromRandomLine(lines.at(line)))
+        if (std::optional<ProxySettings> proxy = proxyFromRandomLine(lines.at(line)))
             return proxy;
     }
     return std::nullopt;

@@ -13,17 +13,17 @@
 namespace ferrovane {
 
 // Marks a run as begun and, however it ends (normally, stopped or by an error), clears
-// GettingData and the active mark so Start works again.
+// runInProgress and the active mark so Start works again.
 class RunController::ActiveRun final {
 public:
     explicit ActiveRun(RunController& owner)
         : m_owner(owner) {
         m_owner.m_runActive = true;
-        m_owner.m_state.ShouldStop = false;
-        m_owner.m_state.GettingData = true;
+        m_owner.m_state.stopRequested = false;
+        m_owner.m_state.runInProgress = true;
     }
     ~ActiveRun() {
-        m_owner.m_state.GettingData = false;
+        m_owner.m_state.runInProgress = false;
         m_owner.m_runActive = false;
     }
     ActiveRun(const ActiveRun&) = delete;
@@ -50,19 +50,19 @@ QString RunController::pendingTasksQuestion() {
                           "cancel pending tasks.");
 }
 
-void RunController::btnStartClick() {
-    if (m_state.GettingData || m_runActive)
+void RunController::start() {
+    if (m_state.runInProgress || m_runActive)
         return;
-    m_state.CurrentPage = -1;
+    m_state.currentPage = -1;
     ActiveRun run(*this);
     if (m_lists.tasks.count() == 0) {
-        m_preparation.PrepareTasks();
+        m_preparation.prepareTasks();
     } else if (!m_boxes.confirm(pendingTasksQuestion())) {
         m_lists.TaskDupList.clear();
         m_lists.tasks.clear();
-        m_preparation.PrepareTasks();
+        m_preparation.prepareTasks();
     }
-    MakeSearch();
+    runTasks();
 }
 
 void RunController::disconnectQuietly() {
@@ -75,24 +75,24 @@ void RunController::disconnectQuietly() {
     }
 }
 
-void RunController::btnStopClick() {
-    m_state.GettingData = false;
-    m_state.ShouldStop = true;
+void RunController::stop() {
+    m_state.runInProgress = false;
+    m_state.stopRequested = true;
     disconnectQuietly();
     disconnectQuietly();
     m_view.setGaugePosition(0);
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Process aborted by user."));
     ProcessMessages();
-    if (m_hooks.SaveStatus)
-        m_hooks.SaveStatus();
+    if (m_hooks.autosave)
+        m_hooks.autosave();
 }
 
-void RunController::MakeSearch() {
+void RunController::runTasks() {
     TaskListModel& tasks = m_lists.tasks;
-    while (tasks.count() > 0 && !m_state.ShouldStop) {
+    while (tasks.count() > 0 && !m_state.stopRequested) {
         ProcessMessages();
         // A command run just now may have emptied the list or asked for a stop.
-        if (tasks.count() == 0 || m_state.ShouldStop)
+        if (tasks.count() == 0 || m_state.stopRequested)
             break;
         const TaskListModel::RowId held = tasks.rowId(0);
         const SearchTask task = tasks.task(0);
@@ -109,24 +109,24 @@ void RunController::MakeSearch() {
             m_state.CurrentLoc = task.city + QStringLiteral(", ") + task.zip;
         }
 
-        m_runner.ParsePair();
+        m_runner.runTask();
 
-        if (m_state.ShouldStop)
+        if (m_state.stopRequested)
             break; // the interrupted task stays in the list with its key
-        m_state.CurrentPage = -1;
+        m_state.currentPage = -1;
         const int row = tasks.rowOf(held);
         if (row >= 0) {
             m_lists.TaskDupList.remove(TaskKey(tasks.task(row)));
             tasks.removeAt(row);
         }
     }
-    if (!m_state.ShouldStop)
+    if (!m_state.stopRequested)
         m_view.setStatusText(RunView::ActivityPanel,
                              QStringLiteral("Process completed sucessfully!"));
     m_view.setStatusText(RunView::PagePanel, QStringLiteral("Page: "));
 }
 
-void RunController::tmrStartupTimer() {
+void RunController::startUp() {
     struct EnableStartAtEnd {
         RunView& view;
         ~EnableStartAtEnd() { view.setStartEnabled(true); }
@@ -137,24 +137,24 @@ void RunController::tmrStartupTimer() {
     if (m_state.SearchFlag == QStringLiteral("c")) {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...releasing memory..."));
         Delay(1000);
-        if (QFile::exists(m_state.TempTaskFileName) && m_hooks.LoadTaks)
-            m_hooks.LoadTaks(m_state.TempTaskFileName);
-        if (QFile::exists(m_state.TempItemsFileName) && m_hooks.LoadItems)
-            m_hooks.LoadItems(m_state.TempItemsFileName);
+        if (QFile::exists(m_state.tempTasksPath) && m_hooks.loadTasks)
+            m_hooks.loadTasks(m_state.tempTasksPath);
+        if (QFile::exists(m_state.tempItemsPath) && m_hooks.loadResults)
+            m_hooks.loadResults(m_state.tempItemsPath);
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Load completed!"));
         ProcessMessages();
         m_view.setStartEnabled(true);
-        if (m_state.GettingData || m_runActive)
+        if (m_state.runInProgress || m_runActive)
             return;
         {
             ActiveRun run(*this);
             m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Searching..."));
             ProcessMessages();
-            MakeSearch();
+            runTasks();
         }
     }
-    if (m_hooks.DownloadApplicationUpdates)
-        m_hooks.DownloadApplicationUpdates(true);
+    if (m_hooks.checkForUpdates)
+        m_hooks.checkForUpdates(true);
 }
 
 } // namespace ferrovane

@@ -24,7 +24,7 @@ struct RunHooks {
 
 // Start, Stop, the run loop and the start-up step.
 //
-// Stop clears GettingData at once while the stopped run still returns through its loops. A
+// Stop clears runInProgress at once while the stopped run still returns through its loops. A
 // Start (or a resume) in that interval is ignored, exactly like a Start during a run: the
 // controller counts the run as active until the run loop has returned.
 class RunController final {
@@ -32,11 +32,11 @@ public:
     RunController(RunState& state, MainLists& lists, RunView& view, MessageBoxes& boxes,
                   TaskPreparation& preparation, TaskRunner& runner, const RunHooks& hooks);
 
-    void btnStartClick();
-    void btnStopClick();
-    void MakeSearch();
+    void start();
+    void stop();
+    void runTasks();
     // The one-shot start-up step; the caller has already switched its timer off.
-    void tmrStartupTimer();
+    void startUp();
 
     // True from the beginning of a run until its loop has returned, also after a Stop.
     bool runActive() const { return m_runActive; }

@@ -22,10 +22,10 @@ public:
         m_GenerateTask = std::move(expansion);
     }
 
-    void PrepareTasks();
+    void prepareTasks();
 
 private:
-    void GenerateTask(const QString& category, const QString& entry);
+    void expand(const QString& category, const QString& entry);
 
     MainLists& m_lists;
     RunState& m_state;

@@ -7,7 +7,7 @@ namespace ferrovane {
 class TaskRunner {
 public:
     virtual ~TaskRunner() = default;
-    virtual void ParsePair() = 0;
+    virtual void runTask() = 0;
 };
 
 } // namespace ferrovane

@@ -5,11 +5,11 @@
 
 namespace ferrovane {
 
-std::optional<OsVersionInfo> QueryOsVersion() {
+std::optional<OsVersionInfo> queryOsVersion() {
     return std::nullopt;
 }
 
-int GetWindowsVersion(const std::optional<OsVersionInfo>& info) {
+int osVersionCode(const std::optional<OsVersionInfo>& info) {
     if (!info)
         return 0;
     const int major = info->major;
@@ -39,11 +39,11 @@ int GetWindowsVersion(const std::optional<OsVersionInfo>& info) {
     return 0;
 }
 
-int GetWindowsVersion() {
-    return GetWindowsVersion(QueryOsVersion());
+int osVersionCode() {
+    return osVersionCode(queryOsVersion());
 }
 
-QString GetAppDataPath() {
+QString appDataLocation() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty())
         return folder;

@@ -15,15 +15,15 @@ struct OsVersionInfo {
 };
 
 // The version query. There is no Windows version to report here, so it always fails.
-std::optional<OsVersionInfo> QueryOsVersion();
+std::optional<OsVersionInfo> queryOsVersion();
 
 // The code of the version table: 1 to 9 for the known Windows versions, 0 for anything else
 // and for a failed query.
-int GetWindowsVersion(const std::optional<OsVersionInfo>& info);
-int GetWindowsVersion();
+int osVersionCode(const std::optional<OsVersionInfo>& info);
+int osVersionCode();
 
 // The per-user application-data folder, without a trailing separator; empty when the system
 // cannot tell. It is not created here.
-QString GetAppDataPath();
+QString appDataLocation();
 
 } // namespace ferrovane

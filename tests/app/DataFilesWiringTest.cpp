@@ -22,11 +22,11 @@ namespace {
 class LambdaRunner final : public TaskRunner {
 public:
     std::function<void()> onTask;
-    void ParsePair() override { onTask(); }
+    void runTask() override { onTask(); }
 };
 
 QString dataFolder() {
-    return DataFolderPath(GetAppDataPath());
+    return DataFolderPath(appDataLocation());
 }
 
 void writeData(const char* name, const QByteArray& bytes) {
@@ -76,16 +76,16 @@ private Q_SLOTS:
 
         ScriptedMessageBoxes boxes;
         TfrmMain w({}, boxes);
-        QCOMPARE(w.dataFiles().AppDataFolder(), dataFolder());
-        QCOMPARE(w.state().TempItemsFileName, dataFolder() + "/tempitems.dat");
-        QCOMPARE(w.state().TempTaskFileName, dataFolder() + "/temptasks.dat");
+        QCOMPARE(w.dataFiles().folder(), dataFolder());
+        QCOMPARE(w.state().tempItemsPath, dataFolder() + "/tempitems.dat");
+        QCOMPARE(w.state().tempTasksPath, dataFolder() + "/temptasks.dat");
         QCOMPARE(w.lists().locations.lines(), (QStringList{"Boston", "[US States: CA]"}));
         QCOMPARE(w.lists().categories.lines(), (QStringList{"Dentist", "", "Plumber"}));
         QVERIFY(w.lists().categories.isChecked(0));
         QVERIFY(!w.lists().categories.isChecked(1));
         QVERIFY(w.lists().categories.isChecked(2));
         QVERIFY(w.lists().locations.isChecked(1));
-        QCOMPARE(w.state().CurrentPage, 4);
+        QCOMPARE(w.state().currentPage, 4);
         QCOMPARE(w.settings().ProxyHost, QString("proxy.local"));
         QCOMPARE(w.settings().ImportScriptURL, QString());
         QCOMPARE(w.settings().SearchRadius, QString("1000"));
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dataFolder()).isDir());
         QCOMPARE(w.lists().categories.count(), 0);
         QVERIFY(w.settings() == Settings{});
-        QCOMPARE(w.state().CurrentPage, -1);
+        QCOMPARE(w.state().currentPage, -1);
     }
 
     void tasksAndResultsSavedByStopAreResumedWithC() {
@@ -123,9 +123,9 @@ private Q_SLOTS:
             runner.onTask = [&] {
                 first.lists().results.append(record(first.state().CurrentCateg));
                 if (++calls == 2)
-                    first.btnStopClick(); // Stop while the second task runs
+                    first.stop(); // Stop while the second task runs
             };
-            first.btnStartClick(); // pending tasks: OK continues them
+            first.start(); // pending tasks: OK continues them
             QCOMPARE(categories(first.lists().tasks),
                      (QStringList{"Dentist", "Florist", "Plumber"}));
         }
@@ -142,7 +142,7 @@ private Q_SLOTS:
         };
         second.show();
         QTRY_COMPARE_WITH_TIMEOUT(ran.size(), 3, 10000);
-        QTRY_VERIFY(!second.state().GettingData);
+        QTRY_VERIFY(!second.state().runInProgress);
         QCOMPARE(ran, (QStringList{"Dentist", "Florist", "Plumber"}));
         QCOMPARE(listed.first(), 2); // the results came back before the run went on
         QCOMPARE(second.lists().results.record(0)[BusinessRecord::BusinessName], QString("Bakery"));

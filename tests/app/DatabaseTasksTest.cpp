@@ -19,7 +19,7 @@ private Q_SLOTS:
         TfrmMain w({}, boxes);
         w.lists().categories.append("Dentist", true);
         w.lists().locations.append("[US Location: Texas (TX)-Austin-All Zips]", true);
-        w.preparation().PrepareTasks();
+        w.preparation().prepareTasks();
         QVERIFY(w.lists().tasks.count() > 10);
         for (int r = 0; r < w.lists().tasks.count(); ++r) {
             const SearchTask& task = w.lists().tasks.task(r);
@@ -33,11 +33,11 @@ private Q_SLOTS:
         TfrmMain w({}, boxes);
         w.lists().categories.append("Dentist", true);
         w.lists().locations.append("[US Location: Texas (TX)-Austin]", true);
-        w.btnStartClick();
+        w.start();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
         QVERIFY(boxes.shown().first().text.contains("[US Location: Texas (TX)-Austin]"));
-        QVERIFY(!w.state().GettingData);
+        QVERIFY(!w.state().runInProgress);
         QCOMPARE(w.findChild<QLabel*>("StatusPanel0")->text(), LocationExpansion::waitText());
     }
 };

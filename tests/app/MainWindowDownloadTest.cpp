@@ -37,7 +37,7 @@ private Q_SLOTS:
             }
         });
         QString source = "old";
-        QVERIFY(!w.downloader().DownloadURL(server.url("/long"), source, false));
+        QVERIFY(!w.downloader().download(server.url("/long"), source, false));
         QVERIFY(movedTo > 0);
         QTRY_VERIFY(server.exchanges().first().cutByClient);
         QCOMPARE(source, QString("old"));

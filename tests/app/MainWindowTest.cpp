@@ -61,7 +61,7 @@ private Q_SLOTS:
         TfrmMain w({}, boxes);
         int updateChecks = 0;
         bool startWasDisabled = false;
-        w.hooks().DownloadApplicationUpdates = [&](bool silent) {
+        w.hooks().checkForUpdates = [&](bool silent) {
             QVERIFY(silent);
             startWasDisabled = !w.btnStart->isEnabled();
             ++updateChecks;
@@ -99,13 +99,13 @@ private Q_SLOTS:
                 throw AppError("Database error: no such column: zipcodes");
             w.lists().tasks.append({c, "", "CA", "Fresno", "93650"});
         });
-        w.btnStartClick();
+        w.start();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
         QCOMPARE(boxes.shown().first().text, QString("Database error: no such column: zipcodes"));
-        QVERIFY(!w.state().GettingData);
+        QVERIFY(!w.state().runInProgress);
         fail = false;
-        w.btnStartClick();
+        w.start();
         QCOMPARE(panelText(w, 0), QString("Process completed sucessfully!"));
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         ScriptedMessageBoxes boxes;
         TfrmMain w({}, boxes);
         int saves = 0;
-        w.hooks().SaveStatus = [&] { ++saves; };
+        w.hooks().autosave = [&] { ++saves; };
         w.show();
         w.lists().results.append(BusinessRecord{});
         boxes.answer({false});
@@ -126,12 +126,12 @@ private Q_SLOTS:
         boxes.answer({true});
         QVERIFY(w.close());
         QCOMPARE(saves, 1);
-        QVERIFY(w.state().ShouldStop);
+        QVERIFY(w.state().stopRequested);
 
         ScriptedMessageBoxes quiet;
         TfrmMain empty({}, quiet);
         int emptySaves = 0;
-        empty.hooks().SaveStatus = [&] { ++emptySaves; };
+        empty.hooks().autosave = [&] { ++emptySaves; };
         empty.show();
         QVERIFY(empty.close());
         QVERIFY(quiet.shown().isEmpty());
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void aFailingAutosaveAtCloseIsShownAndTheWindowCloses() {
         ScriptedMessageBoxes boxes;
         TfrmMain w({}, boxes);
-        w.hooks().SaveStatus = [] { throw AppError("Cannot create file tempitems.dat."); };
+        w.hooks().autosave = [] { throw AppError("Cannot create file tempitems.dat."); };
         w.show();
         QVERIFY(w.close());
         QCOMPARE(boxes.texts(), QStringList{"Cannot create file tempitems.dat."});

@@ -37,7 +37,7 @@ struct Fixture {
     Fixture() { files.prepareFolder(home.filePath("appdata"), 0); }
     QString file(const char* name) const { return files.filePath(name); }
     QStringList folderEntries() const {
-        return QDir(files.AppDataFolder()).entryList(QDir::Files | QDir::Hidden);
+        return QDir(files.folder()).entryList(QDir::Files | QDir::Hidden);
     }
 };
 
@@ -73,13 +73,13 @@ private Q_SLOTS:
     void preparingTheFolderCreatesItAndNamesTheAutosaveFiles() {
         Fixture f;
         const QString folder = f.home.filePath("appdata/Halvane Software/Ferrovane");
-        QCOMPARE(f.files.AppDataFolder(), folder);
+        QCOMPARE(f.files.folder(), folder);
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(f.state.TempItemsFileName, folder + "/tempitems.dat");
-        QCOMPARE(f.state.TempTaskFileName, folder + "/temptasks.dat");
-        QVERIFY(!f.files.HaveAppData());
+        QCOMPARE(f.state.tempItemsPath, folder + "/tempitems.dat");
+        QCOMPARE(f.state.tempTasksPath, folder + "/temptasks.dat");
+        QVERIFY(!f.files.hasAppData());
         f.files.prepareFolder(f.home.filePath("appdata"), 8);
-        QVERIFY(f.files.HaveAppData());
+        QVERIFY(f.files.hasAppData());
     }
 
     void theAutosaveWritesEveryFileInOrder() {
@@ -89,7 +89,7 @@ private Q_SLOTS:
         f.lists.categories.append("Dentist", true);
         f.lists.locations.append("Boston");
         QSignalSpy spy(&f.view, &RunView::statusTextChanged);
-        f.files.SaveStatus();
+        f.files.autosave();
         QCOMPARE(activityTexts(spy), (QStringList{"Saving data automatically...", "Data saved!"}));
         QCOMPARE(readBytes(f.file(datafile::TempItems)).count('^'), 16);
         QCOMPARE(readBytes(f.file(datafile::TempTasks)), QByteArray("Dentist^Boston^^^\r\n"));
@@ -101,9 +101,9 @@ private Q_SLOTS:
     void aFailingFileEndsTheAutosaveThere() {
         Fixture f;
         f.lists.categories.append("Dentist");
-        QVERIFY(QDir(f.files.AppDataFolder()).mkdir(datafile::CheckMarks)); // cannot be replaced
+        QVERIFY(QDir(f.files.folder()).mkdir(datafile::CheckMarks)); // cannot be replaced
         try {
-            f.files.SaveStatus();
+            f.files.autosave();
             QFAIL("no error");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains("sett.dat"), qPrintable(e.message()));
@@ -118,8 +118,8 @@ private Q_SLOTS:
 
     void aTaskFileThatCannotBeWrittenStopsNothing() {
         Fixture f;
-        f.state.TempTaskFileName = f.home.filePath("missing/temptasks.dat");
-        f.files.SaveStatus();
+        f.state.tempTasksPath = f.home.filePath("missing/temptasks.dat");
+        f.files.autosave();
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Data saved!"));
     }
 
@@ -139,16 +139,16 @@ private Q_SLOTS:
             });
         };
         QTest::newRow("settings") << "settings.dat"
-                                  << raises([](Fixture& f) { f.files.SaveSettings(); });
+                                  << raises([](Fixture& f) { f.files.saveSettings(); });
         QTest::newRow("categories")
-            << "categories.dat" << raises([](Fixture& f) { f.files.SaveCategories(); });
+            << "categories.dat" << raises([](Fixture& f) { f.files.saveCategories(); });
         QTest::newRow("check marks")
-            << "sett.dat" << raises([](Fixture& f) { f.files.SaveSett(); });
+            << "sett.dat" << raises([](Fixture& f) { f.files.saveCheckMarks(); });
         QTest::newRow("results") << "tempitems.dat" << raises([](Fixture& f) {
-            f.files.SaveItems(f.state.TempItemsFileName);
+            f.files.saveResults(f.state.tempItemsPath);
         });
         QTest::newRow("tasks") << "temptasks.dat" << Save([](Fixture& f) {
-            return !f.files.SaveTaks(f.state.TempTaskFileName, true);
+            return !f.files.saveTasks(f.state.tempTasksPath, true);
         });
         QTest::newRow("export") << "export.csv" << Save([](Fixture& f) {
             ScriptedMessageBoxes boxes;
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(Save, save);
         Fixture f;
-        const QString path = f.files.AppDataFolder() + "/" + name;
+        const QString path = f.files.folder() + "/" + name;
         const QByteArray previous = "the previous content\r\n";
         QVERIFY(writeBytes(path, previous));
         const QStringList before = f.folderEntries();
@@ -186,7 +186,7 @@ private Q_SLOTS:
 
     void tempFileNames() {
         Fixture f;
-        const QString name = f.files.GetTempFile(".xyz");
+        const QString name = f.files.tempFileName(".xyz");
         QVERIFY2(name.startsWith(QDir::tempPath() + "/TMP") && name.endsWith(".xyz"),
                  qPrintable(name));
         QString created = name;
@@ -195,8 +195,8 @@ private Q_SLOTS:
         QFile::remove(created + ".tmp");
 
         f.files.prepareFolder(f.home.filePath("appdata"), 7);
-        const QString inFolder = f.files.GetTempFile(".abc");
-        QVERIFY(inFolder.startsWith(f.files.AppDataFolder() + "/"));
+        const QString inFolder = f.files.tempFileName(".abc");
+        QVERIFY(inFolder.startsWith(f.files.folder() + "/"));
         const QString number = QFileInfo(inFolder).completeBaseName();
         QVERIFY(number.toInt() >= 0 && number.toInt() < 8000);
         QVERIFY(!QFile::exists(inFolder));
@@ -206,20 +206,20 @@ private Q_SLOTS:
         Fixture f;
         const QString path = f.home.filePath("last.csv");
         f.settings.ExportFields = "Phone,Business Name";
-        f.files.SaveLastItem(path);
+        f.files.appendLastResult(path);
         QVERIFY(!QFile::exists(path)); // no row, nothing to write
 
         f.lists.results.append(makeRecord("a"));
-        f.files.SaveLastItem(path);
+        f.files.appendLastResult(path);
         f.lists.results.append(makeRecord("b"));
-        f.files.SaveLastItem(path);
+        f.files.appendLastResult(path);
         QCOMPARE(readBytes(path), QByteArray("\"Business Name\",\"Phone\"\r\n\"a 3\",\"a 10\"\r\n"
                                              "\"b 3\",\"b 10\"\r\n"));
         f.settings.ExportFields = "nothing named";
-        f.files.SaveLastItem(path);
+        f.files.appendLastResult(path);
         QCOMPARE(readBytes(path).count("\r\n"), 3);
         f.settings.ExportFields = "Phone";
-        QVERIFY_THROWS_EXCEPTION(AppError, f.files.SaveLastItem(f.home.filePath("no/x.csv")));
+        QVERIFY_THROWS_EXCEPTION(AppError, f.files.appendLastResult(f.home.filePath("no/x.csv")));
     }
 };
 

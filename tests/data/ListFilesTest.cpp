@@ -41,14 +41,14 @@ private Q_SLOTS:
         CheckListModel list;
         list.setLines({"Dentist", "", QString::fromUtf8("Café & Bar"), "[US States: CA,NY]"});
         list.setChecked(0, true);
-        SaveList(path("categories.dat"), list, TextEncoding::SystemCodePage);
+        writeListFile(path("categories.dat"), list, TextEncoding::SystemCodePage);
         QCOMPARE(readBytes(path("categories.dat")),
                  QByteArray("Dentist\r\n\r\nCaf\xC3\xA9 & Bar\r\n[US States: CA,NY]\r\n"));
 
         CheckListModel loaded;
         loaded.append("stale");
         TextEncoding encoding = TextEncoding::Utf16BE;
-        QCOMPARE(LoadList(path("categories.dat"), loaded, encoding), std::nullopt);
+        QCOMPARE(readListFile(path("categories.dat"), loaded, encoding), std::nullopt);
         QCOMPARE(loaded.lines(), list.lines());
         QCOMPARE(checkedRows(loaded), QList<int>());
         QCOMPARE(encoding, TextEncoding::SystemCodePage);
@@ -81,10 +81,10 @@ private Q_SLOTS:
         writeBytes(path("locations.dat"), file);
         CheckListModel list;
         TextEncoding read = TextEncoding::SystemCodePage;
-        QCOMPARE(LoadList(path("locations.dat"), list, read), std::nullopt);
+        QCOMPARE(readListFile(path("locations.dat"), list, read), std::nullopt);
         QCOMPARE(read, encoding);
         QCOMPARE(list.lines(), (QStringList{u"Zürich"_qs, "", "Boston"}));
-        SaveList(path("locations.dat"), list, read);
+        writeListFile(path("locations.dat"), list, read);
         QCOMPARE(readBytes(path("locations.dat")), writtenBack);
     }
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
         CheckListModel list;
         list.append("old");
         TextEncoding encoding = TextEncoding::SystemCodePage;
-        QCOMPARE(LoadList(path("nothing.dat"), list, encoding), std::nullopt);
+        QCOMPARE(readListFile(path("nothing.dat"), list, encoding), std::nullopt);
         QCOMPARE(list.count(), 0);
     }
 
@@ -103,14 +103,14 @@ private Q_SLOTS:
         categories.setChecked(0, true);
         categories.setChecked(2, true);
         locations.setChecked(1, true);
-        SaveSett(path("sett.dat"), categories, locations, -1);
+        writeCheckMarks(path("sett.dat"), categories, locations, -1);
         QCOMPARE(readBytes(path("sett.dat")), QByteArray("0\xC2\xA5"
                                                          "2\xC2\xA5\r\n1\xC2\xA5\r\n-1\r\n"));
 
         categories.setAllChecked(false);
         locations.setAllChecked(false);
         int page = 5;
-        QCOMPARE(LoadSett(path("sett.dat"), categories, locations, page), std::nullopt);
+        QCOMPARE(readCheckMarks(path("sett.dat"), categories, locations, page), std::nullopt);
         QCOMPARE(checkedRows(categories), (QList<int>{0, 2}));
         QCOMPARE(checkedRows(locations), QList<int>{1});
         QCOMPARE(page, -1);
@@ -119,7 +119,7 @@ private Q_SLOTS:
     void nothingCheckedGivesTwoEmptyLines() {
         CheckListModel categories, locations;
         fill(categories, 2);
-        SaveSett(path("sett.dat"), categories, locations, -1);
+        writeCheckMarks(path("sett.dat"), categories, locations, -1);
         QCOMPARE(readBytes(path("sett.dat")), QByteArray("\r\n\r\n-1\r\n"));
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         fill(c, 4);
         fill(l, 3);
         int currentPage = 12;
-        QCOMPARE(LoadSett(path("sett.dat"), c, l, currentPage).has_value(), stops);
+        QCOMPARE(readCheckMarks(path("sett.dat"), c, l, currentPage).has_value(), stops);
         QCOMPARE(checkedRows(c), categories);
         QCOMPARE(checkedRows(l), locations);
         QCOMPARE(currentPage, page);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         CheckListModel c, l;
         fill(c, 2);
         int page = 3;
-        QCOMPARE(LoadSett(path("none.dat"), c, l, page), std::nullopt);
+        QCOMPARE(readCheckMarks(path("none.dat"), c, l, page), std::nullopt);
         QCOMPARE(checkedRows(c), QList<int>());
         QCOMPARE(page, -1);
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
         CheckListModel list;
         list.append("x");
         try {
-            SaveList(m_dir.filePath("missing/categories.dat"), list, TextEncoding::SystemCodePage);
+            writeListFile(m_dir.filePath("missing/categories.dat"), list, TextEncoding::SystemCodePage);
             QFAIL("no error");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains("categories.dat"), qPrintable(e.message()));

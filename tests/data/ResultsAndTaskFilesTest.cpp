@@ -66,7 +66,7 @@ private Q_SLOTS:
         third[BusinessRecord::Email].clear();
         saved.append(third);
         saved.sort(BusinessRecord::BusinessName, Qt::DescendingOrder);
-        SaveItems(path("tempitems.dat"), saved);
+        writeResultsFile(path("tempitems.dat"), saved);
 
         const QByteArray bytes = readBytes(path("tempitems.dat"));
         QVERIFY(!bytes.contains("place-1"));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         KeySet dupList;
         RunView view;
         QSignalSpy spy(&view, &RunView::statusTextChanged);
-        LoadItems(path("tempitems.dat"), loaded, dupList, view);
+        readResultsFile(path("tempitems.dat"), loaded, dupList, view);
         QCOMPARE(loaded.count(), 3);
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(loaded.record(r).values, saved.record(r).values);
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void anEmptyResultsListWritesAnEmptyFile() {
         writeBytes(path("tempitems.dat"), "old");
-        SaveItems(path("tempitems.dat"), ResultsModel());
+        writeResultsFile(path("tempitems.dat"), ResultsModel());
         QCOMPARE(readBytes(path("tempitems.dat")), QByteArray());
     }
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         ResultsModel results;
         KeySet dupList;
         RunView view;
-        LoadItems(path("results.dat"), results, dupList, view);
+        readResultsFile(path("results.dat"), results, dupList, view);
         QCOMPARE(detailLinks(results), links);
         QCOMPARE(view.statusText(RunView::CountPanel),
                  QString::number(links.size()) + " items listed");
@@ -145,7 +145,7 @@ private Q_SLOTS:
         ResultsModel results;
         KeySet dupList;
         RunView view;
-        LoadItems(path("blank.dat"), results, dupList, view);
+        readResultsFile(path("blank.dat"), results, dupList, view);
         QCOMPARE(detailLinks(results), (QStringList{"1", "2"}));
     }
 
@@ -155,8 +155,8 @@ private Q_SLOTS:
         results.append(makeRecord("listed before"));
         KeySet dupList;
         RunView view;
-        LoadItems(path("results.dat"), results, dupList, view);
-        LoadItems(path("results.dat"), results, dupList, view);
+        readResultsFile(path("results.dat"), results, dupList, view);
+        readResultsFile(path("results.dat"), results, dupList, view);
         QCOMPARE(results.count(), 3);
         QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
     }
@@ -166,7 +166,7 @@ private Q_SLOTS:
         results.append(makeRecord("a"));
         KeySet dupList;
         RunView view;
-        LoadItems(path("none.dat"), results, dupList, view);
+        readResultsFile(path("none.dat"), results, dupList, view);
         QCOMPARE(results.count(), 1);
         QCOMPARE(view.statusText(RunView::CountPanel), QString("1 items listed"));
         QCOMPARE(view.statusText(RunView::ActivityPanel), QString());
@@ -178,7 +178,7 @@ private Q_SLOTS:
         saved.append({"Dentist", "Boston, MA", "", "", ""});
         saved.append({"Dentist", "", "CA", "Fresno", "93650"});
         saved.append({QString::fromUtf8("Café"), "(02108, Boston),US", "", "", "02108"});
-        QVERIFY(SaveTaks(path("temptasks.dat"), saved, selection, true));
+        QVERIFY(writeTaskFile(path("temptasks.dat"), saved, selection, true));
         QCOMPARE(readBytes(path("temptasks.dat")),
                  QByteArray("Dentist^Boston, MA^^^\r\nDentist^^CA^Fresno^93650\r\n"
                             "Caf\xC3\xA9^(02108, Boston),US^^^02108\r\n"));
@@ -187,7 +187,7 @@ private Q_SLOTS:
         KeySet taskDupList;
         RunView view;
         QSignalSpy spy(&view, &RunView::statusTextChanged);
-        LoadTaks(path("temptasks.dat"), loaded, taskDupList, view);
+        readTaskFile(path("temptasks.dat"), loaded, taskDupList, view);
         QCOMPARE(taskRows(loaded),
                  (QStringList{"1|Dentist|Boston, MA|||", "2|Dentist||CA|Fresno|93650",
                               u"3|Café|(02108, Boston),US|||02108"_qs}));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading tasks...", ""}));
 
         // Loaded again while these are pending: the rows double, IDs count on, keys stay once.
-        LoadTaks(path("temptasks.dat"), loaded, taskDupList, view);
+        readTaskFile(path("temptasks.dat"), loaded, taskDupList, view);
         QCOMPARE(loaded.count(), 6);
         QCOMPARE(loaded.taskId(3), 4);
         QCOMPARE(loaded.taskId(5), 6);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         TaskListModel tasks;
         KeySet keys;
         RunView view;
-        LoadTaks(path("tasks.tsk"), tasks, keys, view);
+        readTaskFile(path("tasks.tsk"), tasks, keys, view);
         QCOMPARE(taskRows(tasks), (QStringList{"1|Plumber|Austin|||", "2|x||||"}));
         QCOMPARE(keys.size(), 2);
     }
@@ -219,14 +219,14 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             tasks.append({QStringLiteral("C%1").arg(i), "L", "", "", ""});
         tasks.publishPending();
-        QVERIFY(SaveTaks(path("sel.tsk"), tasks, selection, false));
+        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false));
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray());
 
         selection.select(tasks.index(3, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection.select(tasks.index(1, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(SaveTaks(path("sel.tsk"), tasks, selection, false));
+        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false));
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray("C1^L^^^\r\nC3^L^^^\r\n"));
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
         TaskListModel tasks;
         QItemSelectionModel selection(&tasks);
         tasks.append({"C", "L", "", "", ""});
-        QVERIFY(!SaveTaks(path("missing/x.tsk"), tasks, selection, true));
+        QVERIFY(!writeTaskFile(path("missing/x.tsk"), tasks, selection, true));
     }
 };
 

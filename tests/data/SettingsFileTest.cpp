@@ -99,7 +99,7 @@ class SettingsFileTest final : public QObject {
     Settings loadText(const QByteArray& bytes, std::optional<QString>* error = nullptr) {
         writeBytes(path(), bytes);
         Settings s = everythingChanged(); // a load must start from the defaults
-        const std::optional<QString> result = LoadSettings(path(), s, m_protection);
+        const std::optional<QString> result = readSettingsFile(path(), s, m_protection);
         if (error)
             *error = result;
         return s;
@@ -108,9 +108,9 @@ class SettingsFileTest final : public QObject {
 private Q_SLOTS:
     void everySettingSurvivesSaveAndLoad() {
         const Settings saved = everythingChanged();
-        SaveSettings(path(), saved, m_protection);
+        writeSettingsFile(path(), saved, m_protection);
         Settings loaded;
-        QCOMPARE(LoadSettings(path(), loaded, m_protection), std::nullopt);
+        QCOMPARE(readSettingsFile(path(), loaded, m_protection), std::nullopt);
         for (const char* name : {"NoProxy",
                                  "UseProxy",
                                  "UseRandomProxy",
@@ -136,13 +136,13 @@ private Q_SLOTS:
         QVERIFY(loaded == saved);
 
         // And the defaults, booleans false and empty texts included.
-        SaveSettings(path(), Settings{}, m_protection);
-        QCOMPARE(LoadSettings(path(), loaded, m_protection), std::nullopt);
+        writeSettingsFile(path(), Settings{}, m_protection);
+        QCOMPARE(readSettingsFile(path(), loaded, m_protection), std::nullopt);
         QVERIFY(loaded == Settings{});
     }
 
     void theFileHasOneTaggedLinePerSettingInWritingOrder() {
-        SaveSettings(path(), everythingChanged(), m_protection);
+        writeSettingsFile(path(), everythingChanged(), m_protection);
         const QByteArray bytes = readBytes(path());
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -170,13 +170,13 @@ private Q_SLOTS:
     }
 
     void anEmptyProxyListPutsBothTagsOnOneLine() {
-        SaveSettings(path(), Settings{}, m_protection);
+        writeSettingsFile(path(), Settings{}, m_protection);
         QVERIFY(readBytes(path()).contains("\r\n<%%eRandomProxies%%><%%/eRandomProxies%%>\r\n"));
     }
 
     void noFileGivesTheDefaults() {
         Settings s = everythingChanged();
-        QCOMPARE(LoadSettings(m_dir.filePath("none.dat"), s, m_protection), std::nullopt);
+        QCOMPARE(readSettingsFile(m_dir.filePath("none.dat"), s, m_protection), std::nullopt);
         QVERIFY(s == Settings{});
         QCOMPARE(s.SearchRadius, QString("1000"));
         QCOMPARE(s.ExportFields.count(','), 16);
@@ -287,7 +287,7 @@ private Q_SLOTS:
     }
 
     void passwordsAndProxyListAreNeverWrittenInClear() {
-        SaveSettings(path(), everythingChanged(), m_protection);
+        writeSettingsFile(path(), everythingChanged(), m_protection);
         const QByteArray bytes = readBytes(path());
         QVERIFY(!bytes.contains("Proxy-Secret-9"));
         QVERIFY(!bytes.contains("Zep-Secret-7"));
@@ -305,20 +305,20 @@ private Q_SLOTS:
     void aClearPasswordIsWrittenProtectedAtTheNextSave() {
         Settings s = loadText("<%%ePassword%%>old secret<%%/ePassword%%>");
         QCOMPARE(s.ProxyPassword, QString("old secret"));
-        SaveSettings(path(), s, m_protection);
+        writeSettingsFile(path(), s, m_protection);
         QVERIFY(!readBytes(path()).contains("old secret"));
         Settings again;
-        LoadSettings(path(), again, m_protection);
+        readSettingsFile(path(), again, m_protection);
         QCOMPARE(again.ProxyPassword, QString("old secret"));
     }
 
     void aClearProxyListIsWrittenProtectedAtTheNextSave() {
         Settings s = loadText("<%%eRandomProxies%%>10.0.0.9:80:me:pw\r\n<%%/eRandomProxies%%>");
         QCOMPARE(s.RandomProxyList, QStringList{"10.0.0.9:80:me:pw"});
-        SaveSettings(path(), s, m_protection);
+        writeSettingsFile(path(), s, m_protection);
         QVERIFY(!readBytes(path()).contains("me:pw"));
         Settings again;
-        LoadSettings(path(), again, m_protection);
+        readSettingsFile(path(), again, m_protection);
         QCOMPARE(again.RandomProxyList, QStringList{"10.0.0.9:80:me:pw"});
     }
 
@@ -326,9 +326,9 @@ private Q_SLOTS:
         Settings saved = everythingChanged();
         saved.ProxyHost = "<%%eRadius%%>1<%%/eRadius%%><%%rNoProxy%%>yes<%%/rNoProxy%%>";
         saved.ExportFields = "<%%eDelimiter%%>|<%%/eDelimiter%%>";
-        SaveSettings(path(), saved, m_protection);
+        writeSettingsFile(path(), saved, m_protection);
         Settings loaded;
-        QCOMPARE(LoadSettings(path(), loaded, m_protection), std::nullopt);
+        QCOMPARE(readSettingsFile(path(), loaded, m_protection), std::nullopt);
         QVERIFY(loaded == saved);
     }
 
@@ -339,19 +339,19 @@ private Q_SLOTS:
         writeBytes(path(), "older file");
         QVERIFY(QFile::setPermissions(path(), QFile::permissions(path()) | QFileDevice::ReadOther |
                                                   QFileDevice::ReadGroup));
-        SaveSettings(path(), everythingChanged(), m_protection);
+        writeSettingsFile(path(), everythingChanged(), m_protection);
         QCOMPARE(QFile::permissions(path()), ownerOnly);
         QCOMPARE(QFile::permissions(m_protection.keyFile()), ownerOnly);
     }
 
     void aFileCopiedToAnotherUserYieldsNoPassword() {
-        SaveSettings(path(), everythingChanged(), m_protection);
+        writeSettingsFile(path(), everythingChanged(), m_protection);
         QTemporaryDir other;
         QVERIFY(QFile::copy(path(), other.filePath("settings.dat")));
         DataProtection otherUser(other.filePath("config/protection.key"), "machine-1");
         QVERIFY(otherUser.protect("their own")); // that user has a key of their own
         Settings s;
-        QCOMPARE(LoadSettings(other.filePath("settings.dat"), s, otherUser), std::nullopt);
+        QCOMPARE(readSettingsFile(other.filePath("settings.dat"), s, otherUser), std::nullopt);
         QCOMPARE(s.ProxyPassword, QString());
         QCOMPARE(s.zepPassword, QString());
         QCOMPARE(s.ProxyUserName, QString("proxy user")); // the rest still reads
@@ -362,13 +362,13 @@ private Q_SLOTS:
         writeBytes(path(), "old");
         writeBytes(m_dir.filePath("blocked"), "a file, not a folder");
         DataProtection broken(m_dir.filePath("blocked/protection.key"), "m");
-        QVERIFY_THROWS_EXCEPTION(AppError, SaveSettings(path(), everythingChanged(), broken));
+        QVERIFY_THROWS_EXCEPTION(AppError, writeSettingsFile(path(), everythingChanged(), broken));
         QCOMPARE(readBytes(path()), QByteArray("old"));
         Settings noPasswords = everythingChanged();
         noPasswords.ProxyPassword.clear();
         noPasswords.zepPassword.clear();
         noPasswords.RandomProxyList.clear();
-        SaveSettings(path(), noPasswords, broken); // nothing to protect, nothing to fail
+        writeSettingsFile(path(), noPasswords, broken); // nothing to protect, nothing to fail
         QVERIFY(readBytes(path()).contains("<%%ePassword%%><%%/ePassword%%>"));
     }
 };

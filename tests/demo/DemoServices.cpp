@@ -40,7 +40,7 @@ void requestEnd(int) {
 }
 
 bool prepareData(const SampleSearch& search, const QString& importScriptUrl) {
-    const QString folder = PrepareDataFolder(GetAppDataPath());
+    const QString folder = PrepareDataFolder(appDataLocation());
     CheckListModel categories;
     CheckListModel locations;
     for (const QString& category : search.categories)
@@ -55,12 +55,12 @@ bool prepareData(const SampleSearch& search, const QString& importScriptUrl) {
     settings.ImportScriptURL = importScriptUrl;
     DataProtection protection = DataProtection::forCurrentUser();
     try {
-        SaveList(QDir(folder).filePath(datafile::Categories), categories,
+        writeListFile(QDir(folder).filePath(datafile::Categories), categories,
                  TextEncoding::SystemCodePage);
-        SaveList(QDir(folder).filePath(datafile::Locations), locations,
+        writeListFile(QDir(folder).filePath(datafile::Locations), locations,
                  TextEncoding::SystemCodePage);
-        SaveSett(QDir(folder).filePath(datafile::CheckMarks), categories, locations, -1);
-        SaveSettings(QDir(folder).filePath(datafile::Settings), settings, protection);
+        writeCheckMarks(QDir(folder).filePath(datafile::CheckMarks), categories, locations, -1);
+        writeSettingsFile(QDir(folder).filePath(datafile::Settings), settings, protection);
     } catch (...) {
         return false;
     }

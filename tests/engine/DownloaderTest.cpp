@@ -119,7 +119,7 @@ private Q_SLOTS:
     void aPageComesThroughTheMainClient() {
         Rig r;
         QString source = "old";
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, true));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, true));
         QCOMPARE(source, QString(1000, 'p'));
         QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
         QVERIFY(r.delays.isEmpty());
@@ -132,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(seen.header("Cache-Control"), QByteArray("no-cache"));
         QCOMPARE(seen.header("Accept"), QByteArray("text/html, */*"));
         QCOMPARE(seen.header("User-Agent"), Downloader::MainUserAgent);
-        QCOMPARE(r.downloader->IdHTTP1().readTimeout(), 30000);
-        QCOMPARE(r.downloader->IdHTTP1().redirectMaximum(), 15);
+        QCOMPARE(r.downloader->mainClient().readTimeout(), 30000);
+        QCOMPARE(r.downloader->mainClient().redirectMaximum(), 15);
     }
 
     void theGaugeCountsBytesUpToItsMaximum() {
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QObject::connect(&r.view, &RunView::gaugeChanged, &r.view,
                          [&](int position, int) { positions << position; });
         QString source;
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/trickle"), source, false));
+        QVERIFY(r.downloader->download(m_http.url("/trickle"), source, false));
         QCOMPARE(positions.first(), 0);
         QVERIFY(std::is_sorted(positions.begin(), positions.end()));
         QVERIFY(std::any_of(positions.begin(), positions.end(),
@@ -175,7 +175,7 @@ private Q_SLOTS:
                                 ? QString("http://127.0.0.1:%1%2").arg(m_https.port()).arg(path)
                                 : m_https.url(path);
         QString source = "old";
-        QCOMPARE(r.downloader->DownloadURL(url, source, false), ok);
+        QCOMPARE(r.downloader->download(url, source, false), ok);
         QCOMPARE(source, ok ? QString(plainFirst ? QString(1000, 'p') : "rewritten") : "old");
         QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
         QCOMPARE(r.delays, QList<qint32>{500});
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void withoutProxiesAFailureEndsAfterOneSecondAttempt() {
         Rig r;
         QString source = "old";
-        QVERIFY(!r.downloader->DownloadURL(m_http.url("/broken"), source, false));
+        QVERIFY(!r.downloader->download(m_http.url("/broken"), source, false));
         QCOMPARE(source, QString("old"));
         QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
         QCOMPARE(m_http.countFor("/broken"), 1);
@@ -214,9 +214,9 @@ private Q_SLOTS:
                           FakeResponse::redirect(QUrl::fromLocalFile(secret).toEncoded()));
         Rig r;
         QString source = "old";
-        QVERIFY(!r.downloader->DownloadURL(m_http.url("/to-file"), source, false));
+        QVERIFY(!r.downloader->download(m_http.url("/to-file"), source, false));
         QCOMPARE(source, QString("old"));
-        QVERIFY(!r.downloader->DirectDownloadURL(m_http.url("/to-file"), source, true));
+        QVERIFY(!r.downloader->directDownload(m_http.url("/to-file"), source, true));
         QCOMPARE(source, QString("old"));
         QCOMPARE(m_http.countFor("/to-file"), 2);
     }
@@ -228,20 +228,20 @@ private Q_SLOTS:
         r.useRandomProxies({"127.0.0.1:9"});
         r.settings.RandomDelay = "3";
         // Only a guard against the endless retry: the call must not need it.
-        QTimer::singleShot(3000, [&] { r.state.ShouldStop = true; });
+        QTimer::singleShot(3000, [&] { r.state.stopRequested = true; });
         QString source = "old";
-        QVERIFY(!r.downloader->DownloadURL("file:///etc/passwd", source, false));
+        QVERIFY(!r.downloader->download("file:///etc/passwd", source, false));
         QCOMPARE(source, QString("old"));
         QVERIFY(r.delays.isEmpty());
         QVERIFY(r.activity.isEmpty());
-        QVERIFY(!r.state.ShouldStop);
+        QVERIFY(!r.state.stopRequested);
     }
 
     // Issue 14: the harvester learns where a page came from after redirects.
     void thelastPageAddressIsWhereThePageCameFrom() {
         Rig r;
         QString source;
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/hop?n=2"), source, false));
+        QVERIFY(r.downloader->download(m_http.url("/hop?n=2"), source, false));
         QCOMPARE(source, QString("landed"));
         QCOMPARE(r.downloader->lastPageAddress(), m_http.url("/hop?n=0"));
     }
@@ -249,12 +249,12 @@ private Q_SLOTS:
     void aStopBeforeAnAttemptReturnsAtOnce() {
         Rig r;
         r.settings.RandomDelay = "3";
-        r.state.ShouldStop = true;
+        r.state.stopRequested = true;
         r.view.setStatusText(RunView::ActivityPanel, "before");
         r.activity.clear();
         QString source = "old";
-        QVERIFY(!r.downloader->DownloadURL(m_http.url("/page"), source, false));
-        QVERIFY(!r.downloader->DirectDownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QVERIFY(!r.downloader->directDownload(m_http.url("/page"), source, false));
         QCOMPARE(source, QString("old"));
         QVERIFY(r.activity.isEmpty());
         QVERIFY(r.delays.isEmpty());
@@ -288,7 +288,7 @@ private Q_SLOTS:
             return b - 1;
         };
         QString source;
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
         QCOMPARE(bounds, bound > 0 ? QList<quint32>{quint32(bound)} : QList<quint32>{});
         if (waited) {
             QCOMPARE(r.activity, (QStringList{"Waiting random time...", NoProxy, ""}));
@@ -312,20 +312,20 @@ private Q_SLOTS:
         r.settings.ProxyUserName = "alice";
         r.settings.ProxyPassword = "secret";
         QString source;
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
         QCOMPARE(r.activity.first(), viaProxyText(proxy));
         QCOMPARE(proxy.records().last().outcome, ProxyRecord::Outcome::Forwarded);
         QCOMPARE(proxy.records().last().user, QString("alice"));
 
         // The update check's plain GET goes through the proxy the last call chose.
-        QVERIFY(r.downloader->DirectDownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(r.downloader->directDownload(m_http.url("/page"), source, false));
         QCOMPARE(proxy.records().last().outcome, ProxyRecord::Outcome::Forwarded);
 
         // Authentication off, same proxy: no credentials go out, so the proxy refuses.
         proxy.clearRecords();
         r.activity.clear();
         r.settings.ProxyAuthentication = false;
-        QVERIFY(!r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
         QCOMPARE(r.activity, (QStringList{viaProxyText(proxy), ""}));
         QVERIFY(!proxy.records().isEmpty());
         for (const ProxyRecord& record : proxy.records()) {
@@ -339,7 +339,7 @@ private Q_SLOTS:
         r.activity.clear();
         r.settings.UseProxy = false;
         r.settings.NoProxy = true;
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
         QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
         QVERIFY(proxy.records().isEmpty());
         QVERIFY(m_http.exchanges().first().request.target.startsWith('/'));
@@ -363,10 +363,10 @@ private Q_SLOTS:
         QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
                          [&](int, const QString& text) {
                              if (text == Retry)
-                                 r.run.btnStopClick();
+                                 r.run.stop();
                          });
         QString source;
-        QCOMPARE(r.downloader->DownloadURL(m_http.url("/page"), source, false), ok);
+        QCOMPARE(r.downloader->download(m_http.url("/page"), source, false), ok);
         QCOMPARE(r.activity.first(), viaProxyText(proxy));
         const ProxyRecord& last = proxy.records().last();
         QCOMPARE(last.outcome,
@@ -390,13 +390,13 @@ private Q_SLOTS:
         r.useRandomProxies({proxyLine(dead)});
         QObject::connect(&dead, &FakeProxy::requestReceived, &dead, [&](int index) {
             if (index == 2)
-                r.run.btnStopClick();
+                r.run.stop();
         });
         const QString url = directWorks ? QString("http://127.0.0.1:%1/page").arg(m_https.port())
                                         : m_http.url("/broken");
         const quint16 port = directWorks ? m_https.port() : m_http.port();
         QString source = "old";
-        QCOMPARE(r.downloader->DownloadURL(url, source, false), directWorks);
+        QCOMPARE(r.downloader->download(url, source, false), directWorks);
         QCOMPARE(source, directWorks ? QString(1000, 'p') : QString("old"));
         QCOMPARE(r.activity.count(Retry), 2);
         QCOMPARE(r.activity.last(), Stopped);
@@ -416,17 +416,17 @@ private Q_SLOTS:
         QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
                          [&](int, const QString& text) {
                              if (text == Retry)
-                                 r.run.btnStopClick();
+                                 r.run.stop();
                          });
         QString source = "old";
         const QString url = QString("http://127.0.0.1:%1/page").arg(m_https.port());
-        QVERIFY(!r.downloader->DownloadURL(url, source, false));
+        QVERIFY(!r.downloader->download(url, source, false));
         QVERIFY(!r.activity.contains(NoProxy));
         QCOMPARE(r.activity.count(Retry), 1);
         // Only the direct https request of the second attempt went out.
         QCOMPARE(m_https.exchanges().size(), 1);
         QCOMPARE(m_https.refusedConnections(), 0);
-        QVERIFY(!r.downloader->IdHTTP1().proxy().inUse());
+        QVERIFY(!r.downloader->mainClient().proxy().inUse());
     }
 
     void aStopDuringATransferCutsIt_data() {
@@ -443,13 +443,13 @@ private Q_SLOTS:
             if (position > 0 && !stopped) {
                 stopped = true;
                 if (click)
-                    r.run.btnStopClick();
+                    r.run.stop();
                 else
-                    r.state.ShouldStop = true;
+                    r.state.stopRequested = true;
             }
         });
         QString source = "old";
-        QVERIFY(!r.downloader->DownloadURL(m_http.url("/long"), source, false));
+        QVERIFY(!r.downloader->download(m_http.url("/long"), source, false));
         QCOMPARE(source, QString("old"));
         QCOMPARE(r.activity.last(), Stopped);
         QTRY_VERIFY(m_http.exchanges().first().cutByClient);
@@ -460,11 +460,11 @@ private Q_SLOTS:
         Rig r;
         QString source;
         // Four redirects: more than the client's first maximum of 3, fewer than 15.
-        QVERIFY(!r.downloader->DirectDownloadURL(m_http.url("/hop?n=4"), source, false));
+        QVERIFY(!r.downloader->directDownload(m_http.url("/hop?n=4"), source, false));
         QCOMPARE(r.activity, (QStringList{"Getting web resource...", ""}));
-        QCOMPARE(r.downloader->IdHTTP1().readTimeout(), 60000);
-        QVERIFY(r.downloader->DownloadURL(m_http.url("/page"), source, false));
-        QVERIFY(r.downloader->DirectDownloadURL(m_http.url("/hop?n=4"), source, false));
+        QCOMPARE(r.downloader->mainClient().readTimeout(), 60000);
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
+        QVERIFY(r.downloader->directDownload(m_http.url("/hop?n=4"), source, false));
         QCOMPARE(source, QString("landed"));
         QCOMPARE(r.activity.last(), QString());
         QCOMPARE(m_http.exchanges().last().request.header("Pragma"), QByteArray("no-cache"));
@@ -487,7 +487,7 @@ private Q_SLOTS:
         m_http.route("/latin", FakeResponse::ok(body, "text/plain; charset=iso-8859-1"));
         Rig r;
         QString source;
-        QVERIFY(r.downloader->DirectDownloadURL(m_http.url("/latin"), source, useUtf8));
+        QVERIFY(r.downloader->directDownload(m_http.url("/latin"), source, useUtf8));
         QTEST(source, "text");
     }
 };

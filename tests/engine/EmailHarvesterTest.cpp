@@ -28,7 +28,7 @@ struct Harvest {
     Harvest() {
         downloader.state = &state;
         settings.ExtractEmailsEnabled = true;
-        harvester.FillKeywords();
+        harvester.fillKeywords();
     }
 };
 
@@ -59,8 +59,8 @@ private Q_SLOTS:
                                       "resellers",
                                       "survey",
                                       "about"};
-        QCOMPARE(h.harvester.lAnchors(), expected);
-        QCOMPARE(h.harvester.lURLs(), expected);
+        QCOMPARE(h.harvester.anchorKeywords(), expected);
+        QCOMPARE(h.harvester.addressKeywords(), expected);
     }
 
     void contactLinksAreFoundAndMadeAbsolute_data() {
@@ -120,9 +120,9 @@ private Q_SLOTS:
         QFETCH(QStringList, pages);
         Harvest h;
         h.downloader.pages[website] = home;
-        h.harvester.GetEmailsFromWebsite(website);
-        QCOMPARE(h.harvester.WebsiteURL(), website);
-        QCOMPARE(h.harvester.ContactPagesList(), pages);
+        h.harvester.harvestWebsite(website);
+        QCOMPARE(h.harvester.websiteUrl(), website);
+        QCOMPARE(h.harvester.contactPages(), pages);
         QCOMPARE(h.downloader.requested, QStringList{website} + pages);
     }
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
             "info@shop.example, sales@shop.example; YourName@example.com";
         // the help page fails: passed over
         h.downloader.pages[Site + "/about.html"] = "owner.name-1@mail.shop.example";
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site),
+        QCOMPARE(h.harvester.harvestWebsite(Site),
                  QString("Info@Shop.example;logo@2x.png;sales@shop.example;YourName@example.com;"
                          "owner.name-1@mail.shop.example"));
         QCOMPARE(h.downloader.requested.size(), 4);
@@ -157,8 +157,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, found);
         Harvest h;
-        h.harvester.ExtractEmailsFromPage(text);
-        QCOMPARE(h.harvester.EmailList(), found);
+        h.harvester.extractEmailsFromPage(text);
+        QCOMPARE(h.harvester.emails(), found);
     }
 
     // Issue 14: links resolve relative to the page they stand on, after its redirects.
@@ -168,8 +168,8 @@ private Q_SLOTS:
         h.downloader.pages[site] = anchor("/contact", "x") + anchor("help/faq.html", "x") +
                                    anchor("../about", "x") + anchor("?page=support", "x") +
                                    anchor("//other.example/email", "x");
-        h.harvester.GetEmailsFromWebsite(site);
-        QCOMPARE(h.harvester.ContactPagesList(),
+        h.harvester.harvestWebsite(site);
+        QCOMPARE(h.harvester.contactPages(),
                  (QStringList{"https://shop.example/contact", "https://shop.example/help/faq.html",
                               "https://shop.example/about",
                               "https://shop.example/worcester?page=support",
@@ -177,8 +177,8 @@ private Q_SLOTS:
 
         Harvest folder;
         folder.downloader.pages[site + "/"] = anchor("contact", "x") + anchor("/help", "x");
-        folder.harvester.GetEmailsFromWebsite(site + "/");
-        QCOMPARE(folder.harvester.ContactPagesList(),
+        folder.harvester.harvestWebsite(site + "/");
+        QCOMPARE(folder.harvester.contactPages(),
                  (QStringList{site + "/contact", "https://shop.example/help"}));
     }
 
@@ -186,8 +186,8 @@ private Q_SLOTS:
         Harvest h;
         h.downloader.pages[Site] = anchor("contact.html", "x") + anchor("/help", "x");
         h.downloader.finalAddresses[Site] = "https://www.shop.example/en/index.html";
-        h.harvester.GetEmailsFromWebsite(Site);
-        QCOMPARE(h.harvester.ContactPagesList(),
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages(),
                  (QStringList{"https://www.shop.example/en/contact.html",
                               "https://www.shop.example/help"}));
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
             anchor("mailto:%6Fffice@shop.example,jobs@shop.example", "Contact") +
             anchor("mailto:", "Contact") + anchor("/contact.html", "Contact");
         h.downloader.pages[Site + "/contact.html"] = "info@shop.example, desk@shop.example";
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site),
+        QCOMPARE(h.harvester.harvestWebsite(Site),
                  QString("sales@shop.example;Info@Shop.example;6Fffice@shop.example;"
                          "jobs@shop.example;office@shop.example;desk@shop.example"));
         QCOMPARE(h.downloader.requested, (QStringList{Site, Site + "/contact.html"}));
@@ -216,9 +216,9 @@ private Q_SLOTS:
         for (int i = 0; i < 500; ++i)
             home += anchor(QString("/contact-%1.html").arg(i), "Contact");
         h.downloader.pages[Site] = home;
-        h.harvester.GetEmailsFromWebsite(Site);
-        QCOMPARE(h.harvester.ContactPagesList().size(), EmailHarvester::MaxContactPages);
-        QCOMPARE(h.harvester.ContactPagesList().constLast(),
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages().size(), EmailHarvester::MaxContactPages);
+        QCOMPARE(h.harvester.contactPages().constLast(),
                  Site + QString("/contact-%1.html").arg(EmailHarvester::MaxContactPages - 1));
         QCOMPARE(h.downloader.requested.size(), EmailHarvester::MaxContactPages + 1);
     }
@@ -268,8 +268,8 @@ private Q_SLOTS:
         QFETCH(bool, followed);
         Harvest h;
         h.downloader.pages[website] = anchor(link, "Contact");
-        h.harvester.GetEmailsFromWebsite(website);
-        QCOMPARE(h.harvester.ContactPagesList().size(), followed ? 1 : 0);
+        h.harvester.harvestWebsite(website);
+        QCOMPARE(h.harvester.contactPages().size(), followed ? 1 : 0);
         QCOMPARE(h.downloader.requested.size(), followed ? 2 : 1);
     }
 
@@ -278,8 +278,8 @@ private Q_SLOTS:
         Harvest h;
         h.downloader.pages[Site] = anchor("http://127.0.0.1/contact", "Contact");
         h.downloader.finalAddresses[Site] = "http://127.0.0.1/";
-        h.harvester.GetEmailsFromWebsite(Site);
-        QCOMPARE(h.harvester.ContactPagesList(), QStringList{});
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages(), QStringList{});
     }
 
     // Issue 8: the expression's engine gave up on a long dotted run after "@" and lost every
@@ -290,12 +290,12 @@ private Q_SLOTS:
         for (int i = 0; i < 200000; ++i)
             run += ".c";
         const QString page = "first@shop.example " + run + " after@shop.example, last@shop.example";
-        h.harvester.ExtractEmailsFromPage(page);
-        QCOMPARE(h.harvester.EmailList().size(), 4);
-        QCOMPARE(h.harvester.EmailList().at(0), QString("first@shop.example"));
-        QCOMPARE(h.harvester.EmailList().at(1), run);
-        QCOMPARE(h.harvester.EmailList().at(2), QString("after@shop.example"));
-        QCOMPARE(h.harvester.EmailList().at(3), QString("last@shop.example"));
+        h.harvester.extractEmailsFromPage(page);
+        QCOMPARE(h.harvester.emails().size(), 4);
+        QCOMPARE(h.harvester.emails().at(0), QString("first@shop.example"));
+        QCOMPARE(h.harvester.emails().at(1), run);
+        QCOMPARE(h.harvester.emails().at(2), QString("after@shop.example"));
+        QCOMPARE(h.harvester.emails().at(3), QString("last@shop.example"));
     }
 
     // Issue 8: on ordinary text the scan finds exactly what the expression finds.
@@ -309,12 +309,12 @@ private Q_SLOTS:
                 text += alphabet.at(int(random.bounded(quint32(alphabet.size()))));
             QStringList expected;
             QRegularExpressionMatchIterator it =
-                EmailHarvester::EmailExpression().globalMatch(text);
+                EmailHarvester::emailExpression().globalMatch(text);
             while (it.hasNext())
                 expected << it.next().captured(0);
             Harvest h;
-            h.harvester.ExtractEmailsFromPage(text);
-            QStringList found = h.harvester.EmailList();
+            h.harvester.extractEmailsFromPage(text);
+            QStringList found = h.harvester.emails();
             // The list drops repeats (in any case); compare with the expression's likewise.
             QStringList unique;
             for (const QString& e : expected) {
@@ -341,13 +341,13 @@ private Q_SLOTS:
         QFETCH(QString, website);
         QFETCH(bool, visited);
         Harvest h;
-        h.harvester.GetEmailsFromWebsite(Site);
+        h.harvester.harvestWebsite(Site);
         h.downloader.pages[website] = "info@halvane.example";
-        const QString result = h.harvester.GetEmailsFromWebsite(website);
+        const QString result = h.harvester.harvestWebsite(website);
         QCOMPARE(h.downloader.requested.contains(website), visited);
         QCOMPARE(result.isEmpty(), !visited);
         // A skipped website leaves the last harvest's fields as they were.
-        QCOMPARE(h.harvester.WebsiteURL(), visited ? website : Site);
+        QCOMPARE(h.harvester.websiteUrl(), visited ? website : Site);
     }
 
     void aStopOrAFailedHomePageGivesNothing_data() {
@@ -370,10 +370,10 @@ private Q_SLOTS:
         h.downloader.pages[Site + "/help"] = "help@shop.example";
         h.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
             if (url == stopAt)
-                h.state.ShouldStop = true;
+                h.state.stopRequested = true;
             return std::nullopt;
         };
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site), QString());
+        QCOMPARE(h.harvester.harvestWebsite(Site), QString());
         QCOMPARE(h.downloader.requested.size(), requests);
     }
 
@@ -384,8 +384,8 @@ private Q_SLOTS:
             h.settings.ExtractEmailsEnabled = false;
             return std::nullopt;
         };
-        QCOMPARE(h.harvester.GetEmailsFromWebsite(Site), QString());
-        QCOMPARE(h.harvester.ContactPagesList(), QStringList{Site + "/contact.html"});
+        QCOMPARE(h.harvester.harvestWebsite(Site), QString());
+        QCOMPARE(h.harvester.contactPages(), QStringList{Site + "/contact.html"});
         QCOMPARE(h.downloader.requested.size(), 1);
     }
 };

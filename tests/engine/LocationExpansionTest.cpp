@@ -77,7 +77,7 @@ struct Expansion {
 
     QString raised(const QString& entry) {
         try {
-            expansion.GenerateTask("Dentist", entry);
+            expansion.expand("Dentist", entry);
         } catch (const AppError& e) {
             return e.message();
         }
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         Expansion x;
         for (const QString& entry : entries)
-            x.expansion.GenerateTask("Dentist", entry);
+            x.expansion.expand("Dentist", entry);
         QCOMPARE(x.tasks(), expected);
         QCOMPARE(x.view.statusText(RunView::ActivityPanel), QString());
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
                       {"statecod", "citydesc", "zipcodes"},
                       {{"NV", "Reno", "89502,89503"}, {"NV", "Reno", "89501,89502"}}}});
         // The city query orders the rows by their zip list text as well.
-        x.expansion.GenerateTask("Dentist", "[US Location: Nevada (NV)-Reno-All Zips]");
+        x.expansion.expand("Dentist", "[US Location: Nevada (NV)-Reno-All Zips]");
         QCOMPARE(x.tasks(), (QStringList{"NV|Reno|89501", "NV|Reno|89502", "NV|Reno|89503"}));
     }
 
@@ -185,10 +185,10 @@ private Q_SLOTS:
         QSignalSpy texts(&x.view, &RunView::statusTextChanged);
         x.view.setGaugeMax(50);
         x.view.setGaugePosition(7);
-        x.expansion.GenerateTask("Dentist", "[US States: ZZ]");
+        x.expansion.expand("Dentist", "[US States: ZZ]");
         QCOMPARE(x.view.gaugeMax(), 50); // no rows: the bar does not move
         QCOMPARE(x.view.gaugePosition(), 7);
-        x.expansion.GenerateTask("Dentist", "[US States: CA]");
+        x.expansion.expand("Dentist", "[US States: CA]");
         QCOMPARE(x.view.gaugeMax(), 3);
         QCOMPARE(x.view.gaugePosition(), 3);
         QCOMPARE(texts.size(), 4);
@@ -201,9 +201,9 @@ private Q_SLOTS:
         // Stop as the second TX row comes up; CA's query still runs and ends at its first row.
         connect(&x.view, &RunView::gaugeChanged, this, [&](int position, int) {
             if (position == 2)
-                x.state.ShouldStop = true;
+                x.state.stopRequested = true;
         });
-        x.expansion.GenerateTask("Dentist", "[US States: TX,CA]");
+        x.expansion.expand("Dentist", "[US States: TX,CA]");
         QCOMPARE(x.tasks(), (QStringList{"TX|Austin|73301", "TX|Austin|73344"}));
         QCOMPARE(x.view.gaugeMax(), 3);
         QCOMPARE(x.view.gaugePosition(), 1);
@@ -213,8 +213,8 @@ private Q_SLOTS:
     void stopDuringARowEndsItsZipsThenTheRowLoop() {
         Expansion x;
         // Arrives with the messages processed for the first row, before its zips.
-        QTimer::singleShot(0, this, [&] { x.state.ShouldStop = true; });
-        x.expansion.GenerateTask("Dentist", "[US States: TX]");
+        QTimer::singleShot(0, this, [&] { x.state.stopRequested = true; });
+        x.expansion.expand("Dentist", "[US States: TX]");
         QCOMPARE(x.tasks(), QStringList{});
         QCOMPARE(x.view.gaugePosition(), 2);
         QCOMPARE(x.view.statusText(RunView::ActivityPanel), QString());
@@ -291,13 +291,13 @@ private Q_SLOTS:
         Expansion x;
         TaskPreparation preparation(x.lists, x.state);
         preparation.setDatabaseExpansion([&](const QString& category, const QString& entry) {
-            x.expansion.GenerateTask(category, entry);
+            x.expansion.expand(category, entry);
         });
         x.lists.categories.append("Dentist", true);
         for (const char* entry : {"[US Location: Texas (TX)-Austin-All Zips]",
                                   "[US Location: Texas (TX)-Dallas]", "[US States: CA]"})
             x.lists.locations.append(entry, true);
-        QVERIFY_THROWS_EXCEPTION(AppError, preparation.PrepareTasks());
+        QVERIFY_THROWS_EXCEPTION(AppError, preparation.prepareTasks());
         QCOMPARE(x.tasks(), (QStringList{"TX|Austin|73301", "TX|Austin|73344"}));
     }
 };

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Reader r;
         r.settings.ExtractEmailsEnabled = harvesting;
-        r.harvester.FillKeywords();
+        r.harvester.fillKeywords();
         r.downloader.pages[PageUrl] = "<div class=\"Ny qkb\"><a class=\"d-s\">shop.example</a>";
         r.downloader.pages["http://www.shop.example"] = "Write to info@shop.example";
         MapPlaceDetails d;

@@ -38,7 +38,7 @@ struct Search {
 
     Search() {
         downloader.state = &state;
-        harvester.FillKeywords();
+        harvester.fillKeywords();
         downloader.pages[KeyUrl] = "AID,ACODE\r\n";
         downloader.pages[geocodeUrl("Chicago%2C%20IL")] = Geocoded;
         state.CurrentCateg = "Pet Shop";
@@ -55,7 +55,7 @@ struct Search {
         downloader.pages[browseUrl("Pet%20Shop")] = page(items);
     }
 
-    void run() { search.ParsePair(); }
+    void run() { search.runTask(); }
 
     QStringList names() const {
         QStringList list;
@@ -103,9 +103,9 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(QStringList, expected);
         GeocodePositions p{"old", "old", "old", "old", "old", "old"};
-        PlacesSearch::ExtractLatLong(reply, p);
-        QCOMPARE((QStringList{p.Latitude1, p.Longitude1, p.Latitude2, p.Longitude2, p.Latitude3,
-                              p.Longitude3}),
+        PlacesSearch::extractPositions(reply, p);
+        QCOMPARE((QStringList{p.displayLatitude, p.displayLongitude, p.topLeftLatitude, p.topLeftLongitude, p.bottomRightLatitude,
+                              p.bottomRightLongitude}),
                  expected);
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         int pages = 0;
         s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
             if (url.contains("/browse") && ++pages > 10)
-                s.state.ShouldStop = true;
+                s.state.stopRequested = true;
             return std::nullopt;
         };
         s.run();
@@ -371,7 +371,7 @@ private Q_SLOTS:
         s.onePage({sample("p1"), sample("p2"), sample("p3")});
         s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
             if (url.startsWith(detailsHref("p2"))) {
-                s.state.ShouldStop = true; // Stop pressed while these details load
+                s.state.stopRequested = true; // Stop pressed while these details load
                 return std::optional<QString>();
             }
             return std::nullopt;
@@ -383,7 +383,7 @@ private Q_SLOTS:
 
         // The task continued: the places not fetched are listed, the first is not asked again.
         s.downloader.onRequest = nullptr;
-        s.state.ShouldStop = false;
+        s.state.stopRequested = false;
         s.run();
         QCOMPARE(s.lists.results.count(), 3);
         QCOMPARE(s.downloader.count(detailsHref("p1") + "&callback=xyz"), 1);

@@ -56,8 +56,8 @@ private Q_SLOTS:
         QVERIFY(reply.contains("\n"));
         QVERIFY(reply.indexOf("\"TopLeft\"") < reply.indexOf("\"BottomRight\""));
         GeocodePositions p;
-        PlacesSearch::ExtractLatLong(QString::fromUtf8(reply), p);
-        QCOMPARE((QStringList{p.Latitude1, p.Longitude1, p.Latitude3, p.Longitude3}),
+        PlacesSearch::extractPositions(QString::fromUtf8(reply), p);
+        QCOMPARE((QStringList{p.displayLatitude, p.displayLongitude, p.bottomRightLatitude, p.bottomRightLongitude}),
                  (QStringList{"41.88425", "-87.63245", "41.64454", "-87.52414"}));
         QVERIFY(parse(GeocoderNoMatchReply())["Response"]["View"].toArray().isEmpty());
     }

@@ -56,7 +56,7 @@ private Q_SLOTS:
     void randomLinesAreCutAtColons() {
         QFETCH(QString, line);
         QFETCH(bool, usable);
-        const std::optional<ProxySettings> proxy = ProxyFromRandomLine(line);
+        const std::optional<ProxySettings> proxy = proxyFromRandomLine(line);
         QCOMPARE(proxy.has_value(), usable);
         if (!usable)
             return;
@@ -72,13 +72,13 @@ private Q_SLOTS:
         QRandomGenerator random(20240501);
         for (int i = 0; i < 200; ++i) {
             const std::optional<ProxySettings> proxy =
-                DrawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); });
+                drawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); });
             QVERIFY(proxy);
             QCOMPARE(proxy->host, QString("127.0.0.1"));
             QCOMPARE(proxy->userName, QString("bob"));
         }
-        QVERIFY(!DrawRandomProxy({"", "junk", ":"}, [](quint32) { return 0u; }));
-        QVERIFY(!DrawRandomProxy({}, [](quint32) { return 0u; }));
+        QVERIFY(!drawRandomProxy({"", "junk", ":"}, [](quint32) { return 0u; }));
+        QVERIFY(!drawRandomProxy({}, [](quint32) { return 0u; }));
     }
 
     void everyUsableLineCanBeDrawn() {
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QRandomGenerator random(7);
         for (int i = 0; i < 200; ++i)
             drawn.insert(
-                DrawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); })->host);
+                drawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); })->host);
         QCOMPARE(drawn, (QSet<QString>{"a", "b", "c"}));
     }
 
@@ -97,14 +97,14 @@ private Q_SLOTS:
         settings.ProxyPort = " 3128";
         settings.ProxyUserName = "alice";
         settings.ProxyPassword = "secret";
-        ProxySettings proxy = SingleProxy(settings);
+        ProxySettings proxy = singleProxy(settings);
         QCOMPARE(proxy.port, 3128);
         QVERIFY(!proxy.authenticate);
         QVERIFY(proxy.userName.isEmpty() && proxy.password.isEmpty());
 
         settings.ProxyAuthentication = true;
         settings.ProxyPort = "eighty";
-        proxy = SingleProxy(settings);
+        proxy = singleProxy(settings);
         QCOMPARE(proxy.port, 80);
         QVERIFY(proxy.authenticate);
         QCOMPARE(proxy.userName, QString("alice"));

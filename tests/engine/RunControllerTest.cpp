@@ -18,20 +18,20 @@ private Q_SLOTS:
     void startWithNothingCheckedCompletesAtOnce() {
         RunFixture f;
         f.view.setStatusText(RunView::PagePanel, "Page: 3");
-        f.run.btnStartClick();
+        f.run.start();
         QVERIFY(f.runner.searched.isEmpty());
         QVERIFY(f.boxes.shown().isEmpty());
         QCOMPARE(f.view.statusText(RunView::ActivityPanel),
                  QString("Process completed sucessfully!"));
         QCOMPARE(f.view.statusText(RunView::PagePanel), QString("Page: "));
-        QVERIFY(!f.state.GettingData);
+        QVERIFY(!f.state.runInProgress);
     }
 
     void startPreparesAndRunsEveryCheckedPair() {
         RunFixture f;
         f.check(f.lists.categories, {"Dentist", "Baker"}, {0, 1});
         f.check(f.lists.locations, {"Boston", "(90210),United States"}, {0, 1});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, (QStringList{"Dentist|Boston", "Dentist|90210,United States",
                                                  "Baker|Boston", "Baker|90210,United States"}));
         QCOMPARE(f.lists.tasks.count(), 0);
@@ -45,7 +45,7 @@ private Q_SLOTS:
         f.check(f.lists.locations, {"Boston"}, {0});
         f.addPending({"Baker", "Rome", "", "", ""});
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.boxes.texts(), QStringList{RunController::pendingTasksQuestion()});
         QVERIFY(f.boxes.shown().first().withCancel);
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
@@ -57,7 +57,7 @@ private Q_SLOTS:
         f.addPending({"Baker", "Oslo", "", "", ""});
         f.runner.onTask = [&](int) { QFAIL("nothing should run"); };
         f.boxes.answer({false});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.lists.tasks.count(), 0);
         QVERIFY(f.lists.TaskDupList.isEmpty());
         QCOMPARE(f.view.statusText(RunView::ActivityPanel),
@@ -69,9 +69,9 @@ private Q_SLOTS:
         f.addPending({"Baker", "Rome", "", "", ""});
         f.addPending({"Baker", "Oslo", "", "", ""});
         f.view.setGaugePosition(70);
-        f.runner.onTask = [&](int) { f.run.btnStopClick(); };
+        f.runner.onTask = [&](int) { f.run.stop(); };
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
         QCOMPARE(f.pendingCategories().size(), 2);
         QCOMPARE(f.lists.tasks.task(0).location, QString("Rome"));
@@ -80,13 +80,13 @@ private Q_SLOTS:
         QCOMPARE(f.view.gaugePosition(), 0);
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Process aborted by user."));
         QCOMPARE(f.view.statusText(RunView::PagePanel), QString("Page: "));
-        QVERIFY(f.state.ShouldStop);
-        QVERIFY(!f.state.GettingData);
+        QVERIFY(f.state.stopRequested);
+        QVERIFY(!f.state.runInProgress);
 
         // The next Start, answered OK, runs it again from the beginning.
         f.runner.onTask = nullptr;
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, (QStringList{"Baker|Rome", "Baker|Rome", "Baker|Oslo"}));
         QCOMPARE(f.lists.tasks.count(), 0);
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void stopWhenIdleStillResetsAndAutosaves() {
         RunFixture f;
         f.view.setGaugePosition(40);
-        f.run.btnStopClick();
+        f.run.stop();
         QCOMPARE(f.view.gaugePosition(), 0);
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Process aborted by user."));
         QCOMPARE(f.calls.last(), QString("SaveStatus"));
@@ -112,7 +112,7 @@ private Q_SLOTS:
             }
         };
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, (QStringList{"Baker|Rome", "Baker|Oslo"}));
         QCOMPARE(f.lists.tasks.count(), 0);
         QCOMPARE(f.view.statusText(RunView::ActivityPanel),
@@ -122,7 +122,7 @@ private Q_SLOTS:
         g.addPending({"Baker", "Rome", "", "", ""});
         g.runner.onTask = [&](int) { g.lists.tasks.clear(); };
         g.boxes.answer({true});
-        g.run.btnStartClick();
+        g.run.start();
         QCOMPARE(g.view.statusText(RunView::ActivityPanel),
                  QString("Process completed sucessfully!"));
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
                 f.lists.tasks.sort(TaskListModel::CategoryColumn, Qt::AscendingOrder);
         };
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, (QStringList{"b|Rome", "a|Oslo"}));
         QVERIFY(f.lists.TaskDupList.isEmpty());
     }
@@ -147,14 +147,14 @@ private Q_SLOTS:
         f.addPending({"Baker", "Oslo", "", "", ""});
         f.runner.onTask = [&](int call) {
             if (call == 1) {
-                f.run.btnStartClick(); // during the run
-                f.run.btnStopClick();
-                f.run.btnStartClick(); // while the stopped run still returns
+                f.run.start(); // during the run
+                f.run.stop();
+                f.run.start(); // while the stopped run still returns
                 QVERIFY(f.run.runActive());
             }
         };
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
         QCOMPARE(f.boxes.shown().size(), 1);
         QVERIFY(!f.run.runActive());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         f.addPending({"Baker", "", "IL", "Springfield", ""});
         f.addPending({"Baker", "", "IL", "Chicago", "60601"});
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, (QStringList{"Baker|Springfield, ", "Baker|Chicago, 60601"}));
         QCOMPARE(f.state.CurrentState, QString("IL"));
         QCOMPARE(f.state.CurrentCity, QString("Chicago"));
@@ -177,10 +177,10 @@ private Q_SLOTS:
         f.check(f.lists.locations, {"Rome", "[US States: CA]", "Oslo"}, {0, 1, 2});
         f.preparation.setDatabaseExpansion(
             [](const QString&, const QString&) { throw AppError("no such column: zipcodes"); });
-        QVERIFY_THROWS_EXCEPTION(AppError, f.run.btnStartClick());
+        QVERIFY_THROWS_EXCEPTION(AppError, f.run.start());
         QCOMPARE(f.pendingCategories(), QStringList{"Baker"});
         QVERIFY(f.runner.searched.isEmpty());
-        QVERIFY(!f.state.GettingData);
+        QVERIFY(!f.state.runInProgress);
         QVERIFY(!f.run.runActive());
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString());
     }
@@ -189,24 +189,24 @@ private Q_SLOTS:
         RunFixture f;
         const QDir home(testHome());
         f.state.SearchFlag = "c";
-        f.state.TempTaskFileName = home.filePath("temptasks.dat");
-        f.state.TempItemsFileName = home.filePath("tempitems.dat");
-        for (const QString& name : {f.state.TempTaskFileName, f.state.TempItemsFileName}) {
+        f.state.tempTasksPath = home.filePath("temptasks.dat");
+        f.state.tempItemsPath = home.filePath("tempitems.dat");
+        for (const QString& name : {f.state.tempTasksPath, f.state.tempItemsPath}) {
             QFile file(name);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        f.hooks.LoadTaks = [&](const QString& name) {
+        f.hooks.loadTasks = [&](const QString& name) {
             f.calls.append("LoadTaks " + QFileInfo(name).fileName());
             f.addPending({"Baker", "Rome", "", "", ""});
         };
-        f.hooks.LoadItems = [&](const QString& name) {
+        f.hooks.loadResults = [&](const QString& name) {
             f.calls.append("LoadItems " + QFileInfo(name).fileName());
         };
         bool startEnabledDuringRun = false;
         f.runner.onTask = [&](int) { startEnabledDuringRun = f.view.startEnabled(); };
-        f.state.ShouldStop = true; // left over from a stop; the resume clears it
+        f.state.stopRequested = true; // left over from a stop; the resume clears it
 
-        f.run.tmrStartupTimer();
+        f.run.startUp();
 
         QCOMPARE(f.calls, (QStringList{"LoadTaks temptasks.dat", "LoadItems tempitems.dat",
                                        "update silent"}));
@@ -214,11 +214,11 @@ private Q_SLOTS:
         QVERIFY(f.boxes.shown().isEmpty());
         QVERIFY(startEnabledDuringRun);
         QVERIFY(f.view.startEnabled());
-        QVERIFY(!f.state.GettingData);
+        QVERIFY(!f.state.runInProgress);
         QCOMPARE(f.view.statusText(RunView::ActivityPanel),
                  QString("Process completed sucessfully!"));
-        QFile::remove(f.state.TempTaskFileName);
-        QFile::remove(f.state.TempItemsFileName);
+        QFile::remove(f.state.tempTasksPath);
+        QFile::remove(f.state.tempItemsPath);
     }
 
     void startupStepWithoutResume_data() {
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QList<bool> startStates;
         connect(&f.view, &RunView::startEnabledChanged, this,
                 [&](bool on) { startStates.append(on); });
-        f.run.tmrStartupTimer();
+        f.run.startUp();
         QVERIFY(f.runner.searched.isEmpty());
         QCOMPARE(f.calls, QStringList{"update silent"});
         QCOMPARE(startStates, (QList<bool>{false, true}));
@@ -246,18 +246,18 @@ private Q_SLOTS:
         f.addPending({"Baker", "Rome", "", "", ""});
         f.runner.onTask = [&](int call) {
             if (call == 1)
-                f.run.tmrStartupTimer(); // the timer fires inside a run begun with Start
+                f.run.startUp(); // the timer fires inside a run begun with Start
         };
         f.boxes.answer({true});
-        f.run.btnStartClick();
+        f.run.start();
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
         QVERIFY(!f.calls.contains("update silent"));
     }
 
     void startupStepReenablesStartAfterAnError() {
         RunFixture f;
-        f.hooks.DownloadApplicationUpdates = [](bool) { throw AppError("update failed"); };
-        QVERIFY_THROWS_EXCEPTION(AppError, f.run.tmrStartupTimer());
+        f.hooks.checkForUpdates = [](bool) { throw AppError("update failed"); };
+        QVERIFY_THROWS_EXCEPTION(AppError, f.run.startUp());
         QVERIFY(f.view.startEnabled());
     }
 };

@@ -21,7 +21,7 @@ public:
     QStringList searched; // CurrentLoc of every task run, in order
     RunState* state = nullptr;
 
-    void ParsePair() override {
+    void runTask() override {
         searched.append(state->CurrentCateg + QStringLiteral("|") + state->CurrentLoc);
         if (onTask)
             onTask(int(searched.size()));
@@ -42,14 +42,14 @@ struct RunFixture {
     RunFixture() {
         runner.state = &state;
         hooks.disconnectMainClient = [this] { calls.append(QStringLiteral("disconnect")); };
-        hooks.SaveStatus = [this] { calls.append(QStringLiteral("SaveStatus")); };
-        hooks.LoadTaks = [this](const QString& f) {
+        hooks.autosave = [this] { calls.append(QStringLiteral("SaveStatus")); };
+        hooks.loadTasks = [this](const QString& f) {
             calls.append(QStringLiteral("LoadTaks ") + f);
         };
-        hooks.LoadItems = [this](const QString& f) {
+        hooks.loadResults = [this](const QString& f) {
             calls.append(QStringLiteral("LoadItems ") + f);
         };
-        hooks.DownloadApplicationUpdates = [this](bool silent) {
+        hooks.checkForUpdates = [this](bool silent) {
             calls.append(silent ? QStringLiteral("update silent") : QStringLiteral("update"));
         };
     }

@@ -27,8 +27,8 @@ public:
 
     QString lastPageAddress() const override { return pageAddress; }
 
-    bool DownloadURL(const QString& url, QString& source, bool) override {
-        if (state != nullptr && state->ShouldStop)
+    bool download(const QString& url, QString& source, bool) override {
+        if (state != nullptr && state->stopRequested)
             return false;
         requested << url;
         std::optional<QString> page;
@@ -47,8 +47,8 @@ public:
         pageAddress = finalAddresses.value(url);
         return true;
     }
-    bool DirectDownloadURL(const QString& url, QString& source, bool useUtf8) override {
-        return DownloadURL(url, source, useUtf8);
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
+        return download(url, source, useUtf8);
     }
 
     int count(const QString& url) const { return int(requested.count(url)); }

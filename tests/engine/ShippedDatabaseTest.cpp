@@ -54,7 +54,7 @@ private Q_SLOTS:
         RunState state;
         RunView view;
         LocationExpansion expansion(LocationDatabasePath(), lists, state, view);
-        expansion.GenerateTask("Dentist", "[US Location: All States-All Cities-All Zips]");
+        expansion.expand("Dentist", "[US Location: All States-All Cities-All Zips]");
         QCOMPARE(lists.tasks.count(), int(zips.size()));
         QCOMPARE(lists.TaskDupList.size(), zips.size());
         QSet<QString> expanded;

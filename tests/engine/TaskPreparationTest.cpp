@@ -23,7 +23,7 @@ private Q_SLOTS:
         f.check(f.lists.locations,
                 {"Boston", "[US Location: Texas (TX)-Austin-73301]", "Unchecked", "Oslo"},
                 {0, 1, 3});
-        f.preparation.PrepareTasks();
+        f.preparation.prepareTasks();
         QCOMPARE(expanded, (QStringList{"Dentist|[US Location: Texas (TX)-Austin-73301]",
                                         "Baker|[US Location: Texas (TX)-Austin-73301]"}));
         QStringList rows;
@@ -59,7 +59,7 @@ private Q_SLOTS:
             allL.append(i);
         f.check(f.lists.categories, categories, allC);
         f.check(f.lists.locations, locations, allL);
-        f.preparation.PrepareTasks();
+        f.preparation.prepareTasks();
         QCOMPARE(f.lists.tasks.count(), tasks);
         QCOMPARE(f.lists.TaskDupList.size(), tasks);
     }
@@ -69,8 +69,8 @@ private Q_SLOTS:
         f.check(f.lists.categories, {"Dentist", "Baker"}, {0, 1});
         f.check(f.lists.locations, {"Boston", "[US States: CA]", "Oslo"}, {0, 1, 2});
         f.preparation.setDatabaseExpansion(
-            [&](const QString&, const QString&) { f.state.ShouldStop = true; });
-        f.preparation.PrepareTasks();
+            [&](const QString&, const QString&) { f.state.stopRequested = true; });
+        f.preparation.prepareTasks();
         QCOMPARE(f.pendingCategories(), QStringList{"Dentist"});
     }
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
             f.lists.locations.removeAt(2);
             f.lists.locations.removeAt(1);
         });
-        f.preparation.PrepareTasks();
+        f.preparation.prepareTasks();
         QCOMPARE(f.lists.tasks.count(), 1);
         QCOMPARE(f.lists.tasks.task(0).location, QString("Boston"));
     }

@@ -39,13 +39,13 @@ private Q_SLOTS:
     void versionTable() {
         QFETCH(std::optional<OsVersionInfo>, info);
         QFETCH(int, code);
-        QCOMPARE(GetWindowsVersion(info), code);
+        QCOMPARE(osVersionCode(info), code);
     }
 
-    void thisSystemReportsNoWindowsVersion() { QCOMPARE(GetWindowsVersion(), 0); }
+    void thisSystemReportsNoWindowsVersion() { QCOMPARE(osVersionCode(), 0); }
 
     void appDataPathIsTheDataHome() {
-        const QString path = GetAppDataPath();
+        const QString path = appDataLocation();
         QVERIFY(!path.isEmpty());
         QVERIFY(!path.endsWith('/'));
         QVERIFY2(path.startsWith(ferrovane::test::testHome()), qPrintable(path));
