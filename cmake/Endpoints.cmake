@@ -17,3 +17,9 @@ set(FERROVANE_COLLECTION_SERVICE_URL "https://collect.halvane.example/"
   CACHE STRING "Results-collection service folder (ends in /)")
 set(FERROVANE_MAP_SERVICE_HOST "maps.halvane.example" CACHE STRING "Map service host")
 set(FERROVANE_EXTRA_CA_CERTS "" CACHE STRING "PEM file with extra trusted CA certificates")
+# Limits of every HTTP request (the download routine's, the import-script post's): the largest
+# answer body taken, also when its Content-Length announces more, and the longest time one
+# request may take in all, redirects included. Generous: a page or a places reply is far smaller
+# and quicker; they only end a hostile or broken server's endless or trickling answer.
+set(FERROVANE_MAX_RESPONSE_BYTES "67108864" CACHE STRING "Largest answer body of a request, in bytes")
+set(FERROVANE_REQUEST_DEADLINE_SECONDS "300" CACHE STRING "Longest time one request may take, in seconds")

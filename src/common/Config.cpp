@@ -40,6 +40,10 @@ Entry entry(Setting setting) {
         return {"FERROVANE_MAP_SERVICE_HOST", FERROVANE_DEFAULT_MAP_SERVICE_HOST};
     case Setting::ExtraCaCertificates:
         return {"FERROVANE_EXTRA_CA_CERTS", FERROVANE_DEFAULT_EXTRA_CA_CERTS};
+    case Setting::MaxResponseBytes:
+        return {"FERROVANE_MAX_RESPONSE_BYTES", FERROVANE_DEFAULT_MAX_RESPONSE_BYTES};
+    case Setting::RequestDeadlineSeconds:
+        return {"FERROVANE_REQUEST_DEADLINE_SECONDS", FERROVANE_DEFAULT_REQUEST_DEADLINE_SECONDS};
     }
     Q_UNREACHABLE();
 }
@@ -56,6 +60,15 @@ QString value(Setting setting) {
     if (qEnvironmentVariableIsSet(e.env))
         return qEnvironmentVariable(e.env);
     return QString::fromUtf8(e.fallback);
+}
+
+qint64 positiveNumber(Setting setting) {
+    bool ok = false;
+    const qint64 number = value(setting).trimmed().toLongLong(&ok);
+    if (ok && number > 0)
+        return number;
+    const qint64 fallback = QByteArray(entry(setting).fallback).toLongLong(&ok);
+    return ok && fallback > 0 ? fallback : 1;
 }
 
 } // namespace ferrovane::config

@@ -20,9 +20,13 @@ enum class Setting {
     CollectionServiceUrl,
     MapServiceHost,
     ExtraCaCertificates,
+    MaxResponseBytes,       // a whole number of bytes
+    RequestDeadlineSeconds, // a whole number of seconds
 };
 
 QString value(Setting setting);
 const char* envName(Setting setting);
+// The value as a whole number above 0; the build-time default when it is not one.
+qint64 positiveNumber(Setting setting);
 
 } // namespace ferrovane::config

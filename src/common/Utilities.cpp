@@ -2,6 +2,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace ferrovane {
 
@@ -162,17 +163,54 @@ qsizetype IndexOfAsciiCaseless(const QString& haystack, const QString& needle, q
     return -1;
 }
 
+struct WorkingText::MarkerMemo {
+    struct Entry {
+        QString needle;
+        bool caseless = false;
+        qsizetype searchedFrom = 0; // the search started here ...
+        qsizetype foundAt = -1;     // ... and found the marker here (-1: not at all)
+    };
+    std::vector<Entry> entries;
+};
+
+qsizetype WorkingText::find(const QString& needle, bool caseless) const {
+    const qsizetype from = m_pos;
+    if (!m_memo)
+        m_memo = std::make_shared<MarkerMemo>();
+    MarkerMemo::Entry* entry = nullptr;
+    for (MarkerMemo::Entry& e : m_memo->entries) {
+        if (e.caseless == caseless && e.needle == needle) {
+            entry = &e;
+            break;
+        }
+    }
+    if (entry != nullptr && entry->searchedFrom <= from &&
+        (entry->foundAt < 0 || entry->foundAt >= from))
+        return entry->foundAt;
+    const qsizetype at = caseless ? IndexOfAsciiCaseless(m_text, needle, from)
+                                  : m_text.indexOf(needle, from, Qt::CaseSensitive);
+    if (entry == nullptr)
+        entry = &m_memo->entries.emplace_back(MarkerMemo::Entry{needle, caseless, from, at});
+    entry->searchedFrom = from;
+    entry->foundAt = at;
+    return at;
+}
+
 bool WorkingText::contains(const QString& needle) const {
-    return m_text.indexOf(needle, m_pos, Qt::CaseSensitive) >= 0;
+    return find(needle, false) >= 0;
+}
+
+qsizetype WorkingText::indexOf(const QString& needle) const {
+    return find(needle, true);
 }
 
 QString ExtractTagValue(const QString& startMarker, const QString& endMarker,
                         WorkingText& working) {
-    const qsizetype start = IndexOfAsciiCaseless(working.m_text, startMarker, working.m_pos);
+    const qsizetype start = working.find(startMarker, true);
     if (start < 0)
         return QString();
     working.m_pos = start + startMarker.size();
-    const qsizetype end = IndexOfAsciiCaseless(working.m_text, endMarker, working.m_pos);
+    const qsizetype end = working.find(endMarker, true);
     if (end < 0)
         return QString();
     QString value = working.m_text.mid(working.m_pos, end - working.m_pos);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace ferrovane {
 
 // Cuts S at every exact occurrence of Separator. Pieces are never trimmed; an empty
@@ -47,11 +49,21 @@ public:
     const QString& whole() const { return m_text; }
     // Exact-case test on the text that has not been read yet.
     bool contains(const QString& needle) const;
+    // First position of needle (a-z caseless) in the text not read yet; -1 if none.
+    qsizetype indexOf(const QString& needle) const;
 
 private:
     friend QString ExtractTagValue(const QString&, const QString&, WorkingText&);
+    // Where each marker was last searched for and found. The text never changes, so a marker
+    // found at p is the first one from every position up to p, and a marker missing from p
+    // on is missing from every later position: a walk that moves forward searches each part
+    // of the text for a marker once, however often it asks (copies share what was learnt).
+    struct MarkerMemo;
+    qsizetype find(const QString& needle, bool caseless) const;
+
     QString m_text;
     qsizetype m_pos = 0;
+    mutable std::shared_ptr<MarkerMemo> m_memo;
 };
 
 // Finds StartMarker (a-z caseless) in the working text, then EndMarker after it, and returns

@@ -10,16 +10,15 @@ void writeCsv(TextSink& sink, const ResultsModel& results, const std::vector<boo
               const QString& exportFields, const QString& delimiter) {
     const QStringList& captions = ResultsModel::captions();
     const QList<int> columns = ChosenColumns(exportFields, captions);
-    const QLatin1StringView quote("\"");
     const QLatin1StringView lineEnd("\r\n");
     sink.appendBytes("\xEF\xBB\xBF");
     const auto writeLine = [&](const auto& valueOf) {
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 sink.append(delimiter);
-            sink.append(quote);
-            sink.append(valueOf(columns.at(i)));
-            sink.append(quote);
+            // Escaped here, where every value is written: a quote inside a value would shift
+            // the later columns, and a formula would run when the file is opened.
+            sink.append(csvField(valueOf(columns.at(i))));
         }
         sink.append(lineEnd);
     };

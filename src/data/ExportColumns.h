@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace ferrovane {
 
@@ -11,7 +12,13 @@ namespace ferrovane {
 // "Real Category" also chooses "Category".
 QList<int> ChosenColumns(const QString& exportFields, const QStringList& captions);
 
-// The values, each between double quotes, joined by the delimiter; nothing is escaped.
+// One value as a CSV field: between double quotes, an embedded double quote doubled, and a
+// value that a spreadsheet would run as a formula (starting with "=", "@", a tab, a CR, or "+"
+// or "-" not followed by a plain number) given a leading "'" so that it shows as text. Numbers
+// such as "+15087520101" and "-71.833191" stay exactly as they are.
+QString csvField(QStringView value);
+
+// The values, each as csvField gives it, joined by the delimiter.
 QString QuotedLine(const QStringList& values, const QString& delimiter);
 
 } // namespace ferrovane

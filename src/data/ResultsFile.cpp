@@ -8,6 +8,9 @@
 #include "data/TextSink.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace ferrovane {
 
@@ -50,7 +53,13 @@ void readResultsFile(const QString& path, ResultList& results, RunView& view) {
                 if (field < BusinessRecord::FieldCount)
                     rows.pop_back();
             },
-            &error, [&](qsizetype lines) { rows.reserve(size_t(lines)); });
+            &error,
+            [&](qsizetype lines) {
+                // A row has 17 fields, so at least 16 separators and a line break: a file of
+                // short lines never makes room for more rows than it can hold.
+                const qint64 rowsThatFit = QFileInfo(path).size() / BusinessRecord::FieldCount;
+                rows.reserve(size_t(std::min<qint64>(lines, rowsThatFit)));
+            });
         if (!read)
             throw AppError(error);
         results.addLoaded(std::move(rows));

@@ -19,6 +19,20 @@ void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes) {
 
 namespace {
 
+// The lines that hold anything: what a caller reserves room for. Blank lines count for nothing,
+// so a large file of line breaks does not make it reserve a row for each.
+qsizetype nonEmptyLines(const QByteArray& bytes) {
+    qsizetype lines = 0;
+    bool atLineStart = true;
+    for (const char c : bytes) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (atLineStart && !lineBreak)
+            ++lines;
+        atLineStart = lineBreak;
+    }
+    return lines;
+}
+
 bool openForReading(QFile& file, QString* error) {
     if (file.open(QIODevice::ReadOnly))
         return true;
@@ -55,7 +69,7 @@ std::optional<TextEncoding> ForEachFileLine(const QString& path,
                                             const std::function<void(qsizetype)>& expect) {
     const auto read = [&](const QByteArray& bytes) {
         if (expect)
-            expect(std::max(bytes.count('\n'), bytes.count('\r')) + 1);
+            expect(nonEmptyLines(bytes));
         return ForEachDecodedLine(bytes, f);
     };
     QFile file(path);

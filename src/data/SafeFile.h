@@ -29,7 +29,7 @@ struct TextFileLines {
 std::optional<DecodedText> ReadDecodedText(const QString& path, QString* error = nullptr);
 
 // Calls f with every line of the file, decoded one line at a time (see ForEachDecodedLine).
-// Before the first line, expect (when given) learns how many lines there are at most. The
+// Before the first line, expect (when given) learns how many lines hold anything. The
 // file's encoding; nothing when it cannot be read (error set when given).
 std::optional<TextEncoding> ForEachFileLine(const QString& path,
                                             const std::function<void(QStringView line)>& f,

@@ -3,9 +3,11 @@
 #include "common/AppError.h"
 #include "common/Utilities.h"
 #include "data/SafeFile.h"
+#include "data/TextSink.h"
 #include "platform/DataProtection.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <array>
 #include <variant>
@@ -112,6 +114,49 @@ std::optional<bool> parseBoolean(const QString& value) {
     return !zero;
 }
 
+// The value of every setting's tag, read from the start of the text: the first tag of a key
+// gives its value, which runs to that key's closing tag. The search for the next tag goes on
+// after that closing tag, so a tag written inside a value (a password, a proxy line, a field
+// list holding "<%%eRadius%%>...") is part of that value and never overrides the key it
+// names. Tags are matched without regard to a-z case.
+QHash<int, QString> taggedValues(const QString& whole) {
+    QHash<int, QString> values;
+    const QString open = QStringLiteral("<%%");
+    const QString close = QStringLiteral("%%>");
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype at = whole.indexOf(open, pos);
+        if (at < 0)
+            break;
+        pos = at + open.size();
+        const qsizetype nameEnd = whole.indexOf(close, pos);
+        if (nameEnd < 0)
+            break;
+        const QString name = whole.mid(pos, nameEnd - pos);
+        int key = -1;
+        for (int k = 0; k < KeyCount; ++k) {
+            if (CompareTextAscii(name, QLatin1String(entries()[size_t(k)].key)) == 0) {
+                key = k;
+                break;
+            }
+        }
+        if (key < 0)
+            continue; // a closing tag standing alone, or no key of ours
+        const qsizetype valueStart = nameEnd + close.size();
+        const qsizetype valueEnd = IndexOfAsciiCaseless(
+            whole, closingTag(QLatin1String(entries()[size_t(key)].key)), valueStart);
+        if (valueEnd < 0) {
+            values.insert(key, QString()); // unclosed: empty, and the search goes on after it
+            pos = valueStart;
+            continue;
+        }
+        if (!values.contains(key))
+            values.insert(key, whole.mid(valueStart, valueEnd - valueStart));
+        pos = valueEnd;
+    }
+    return values;
+}
+
 } // namespace
 
 Status readSettingsFile(const QString& path, Settings& settings, const DataProtection& protection) {
@@ -123,14 +168,14 @@ Status readSettingsFile(const QString& path, Settings& settings, const DataProte
     if (!file)
         return Status::failure(error);
     const QString whole = JoinLines(file->lines);
+    const QHash<int, QString> tagged = taggedValues(whole);
 
     for (const Key k : loadOrder) {
         const Entry& entry = entries()[k];
         const QString key = QLatin1String(entry.key);
         if (entry.presenceTest && !whole.contains(key, Qt::CaseSensitive))
             continue;
-        WorkingText working(whole);
-        QString value = ExtractTagValue(openingTag(key), closingTag(key), working);
+        QString value = tagged.value(k);
 
         if (const auto* flag = std::get_if<bool Settings::*>(&entry.member)) {
             const std::optional<bool> parsed = parseBoolean(value);
@@ -139,6 +184,10 @@ Status readSettingsFile(const QString& path, Settings& settings, const DataProte
                     QStringLiteral("'%1' is not a valid boolean value").arg(value));
             settings.*(*flag) = *parsed;
         } else if (const auto* lines = std::get_if<QStringList Settings::*>(&entry.member)) {
+            // The proxy list carries credentials and is kept protected; a clear list of an
+            // older file still reads.
+            if (DataProtection::isProtected(value))
+                value = protection.unprotect(value).value_or(QString());
             settings.*(*lines) = SplitLines(value);
         } else {
             const auto text = std::get<QString Settings::*>(entry.member);
@@ -161,6 +210,12 @@ QString settingsFileText(const Settings& settings, DataProtection& protection) {
             value = settings.*(*flag) ? QStringLiteral("-1") : QStringLiteral("0");
         } else if (const auto* lines = std::get_if<QStringList Settings::*>(&entry.member)) {
             value = JoinLines(settings.*(*lines));
+            if (!value.isEmpty()) {
+                const std::optional<QString> stored = protection.protect(value);
+                if (!stored)
+                    throw AppError(protection.errorText());
+                value = *stored;
+            }
         } else {
             value = settings.*std::get<QString Settings::*>(entry.member);
             if (entry.password && !value.isEmpty()) {
@@ -176,8 +231,13 @@ QString settingsFileText(const Settings& settings, DataProtection& protection) {
 }
 
 void writeSettingsFile(const QString& path, const Settings& settings, DataProtection& protection) {
-    ReplaceFileOrThrow(
-        path, EncodeText(settingsFileText(settings, protection), TextEncoding::SystemCodePage));
+    const QByteArray bytes =
+        EncodeText(settingsFileText(settings, protection), TextEncoding::SystemCodePage);
+    // The file holds the proxy credentials: readable by the user only.
+    const Status written =
+        replacePrivateFileWith(path, [&](TextSink& sink) { sink.appendBytes(bytes); });
+    if (!written.ok())
+        throw AppError(written.errorText());
 }
 
 } // namespace ferrovane

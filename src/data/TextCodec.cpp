@@ -18,14 +18,17 @@ bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size) {
 } // namespace
 
 DecodedText DecodeText(const QByteArray& bytes) {
-    if (startsWith(bytes, "\xEF\xBB\xBF", 3))
-        return {QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3), TextEncoding::Utf8Bom};
+    // The mark has been taken off: a U+FEFF after it is text and stays (ConvertInitialBom).
+    if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return {decoder.decode(QByteArrayView(bytes).sliced(3)), TextEncoding::Utf8Bom};
+    }
     if (startsWith(bytes, "\xFF\xFE", 2)) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16LE};
     }
     if (startsWith(bytes, "\xFE\xFF", 2)) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
         return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16BE};
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -78,7 +81,11 @@ TextEncoding ForEachDecodedLine(const QByteArray& bytes,
             buffer.resize(line.size());
         qsizetype length = 0;
         if (utf8) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // Each line is decoded on its own: a U+FEFF starting a line is text, not a mark
+            // (only the file's own mark, taken off above, goes).
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless |
+                                       QStringDecoder::Flag::ConvertInitialBom);
             length = decoder.appendToBuffer(buffer.data(), line) - buffer.constData();
         } else {
             length = DecodeCodePage1252(line, buffer.data()) - buffer.constData();

@@ -66,11 +66,17 @@ void TextSink::appendBytes(QByteArrayView bytes) {
     m_buffer.append(bytes);
 }
 
-Status ReplaceFileWith(const QString& path, const std::function<void(TextSink&)>& produce) {
+namespace {
+
+Status replaceFile(const QString& path, const std::function<void(TextSink&)>& produce,
+                   bool ownerOnly) {
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk) shows in write()'s count: a buffered one is
     // flushed by commit(), which does not notice it and would rename a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Status::failure(QStringLiteral("Cannot create file \"%1\". %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return Status::failure(QStringLiteral("Cannot create file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
     TextSink sink(file);
@@ -88,6 +94,16 @@ Status ReplaceFileWith(const QString& path, const std::function<void(TextSink&)>
         return Status::failure(QStringLiteral("Cannot write file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
     return Status::success();
+}
+
+} // namespace
+
+Status ReplaceFileWith(const QString& path, const std::function<void(TextSink&)>& produce) {
+    return replaceFile(path, produce, false);
+}
+
+Status replacePrivateFileWith(const QString& path, const std::function<void(TextSink&)>& produce) {
+    return replaceFile(path, produce, true);
 }
 
 } // namespace ferrovane

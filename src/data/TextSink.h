@@ -44,4 +44,8 @@ private:
 // when it worked, else the error text, which names the file.
 Status ReplaceFileWith(const QString& path, const std::function<void(TextSink&)>& produce);
 
+// The same for a file that may hold a secret: the new file is readable and writable by its
+// owner only (0600) before anything is written to it.
+Status replacePrivateFileWith(const QString& path, const std::function<void(TextSink&)>& produce);
+
 } // namespace ferrovane

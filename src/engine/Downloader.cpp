@@ -9,6 +9,7 @@
 #include "platform/TlsTrust.h"
 
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -48,6 +49,14 @@ QString withFirstHttpAsHttps(const QString& url) {
     QString changed = url;
     changed.replace(at, 5, QStringLiteral("https:"));
     return changed;
+}
+
+// Only http and https are ever fetched (the client refuses the rest, redirects included);
+// refused here too, so that no attempt, wait or retry is spent on such an address.
+bool isWebAddress(const QString& address) {
+    const QUrl url(address);
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 } // namespace
@@ -132,6 +141,7 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
     if (!page.ok())
         return false;
     source = page.text;
+    m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
     setActivity(QString());
     // The request is over, so there is nothing left to cut. The idle connection stays open for
     // the next page of the same host: opening a fresh TCP and TLS connection for every page
@@ -152,6 +162,7 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
         const HttpResult page = fresh.get(url);
         if (page.ok()) {
             source = page.text;
+            m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
             result = true;
         }
     }
@@ -171,6 +182,8 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
 bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
     bool result = false;
+    if (!isWebAddress(aUrl))
+        return false;
     try {
         QString url = aUrl;
         m_mainClient.setReadTimeout(ReadTimeout);
@@ -202,6 +215,7 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
         const HttpResult page = m_mainClient.get(url, noCacheHeaders());
         if (page.ok()) {
             source = useUtf8 ? DecodeUtf8(page.body) : page.text;
+            m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
             setActivity(QString());
             return true;
         }

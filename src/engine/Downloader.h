@@ -37,6 +37,7 @@ public:
 
     bool download(const QString& url, QString& source, bool useUtf8) override;
     bool directDownload(const QString& url, QString& source, bool useUtf8) override;
+    QString lastPageAddress() const override { return m_lastPageAddress; }
 
     // Cuts the main client's running transfer (Stop, window close).
     void disconnectMainClient() { m_mainClient.abort(); }
@@ -69,6 +70,7 @@ private:
     DownloadTiming m_timing;
     QSslConfiguration m_tls;
     HttpClient m_mainClient;
+    QString m_lastPageAddress;
 };
 
 } // namespace ferrovane

@@ -4,7 +4,11 @@
 #include "common/RunState.h"
 #include "common/Settings.h"
 #include "common/Utilities.h"
+#include "engine/EmailScan.h"
+#include "engine/LinkPolicy.h"
 #include "engine/PageDownloader.h"
+
+#include <QUrl>
 
 namespace ferrovane {
 
@@ -15,6 +19,19 @@ const QString SingleQuoteMarker = QStringLiteral("href='");
 
 bool containsKeyword(const QString& text, const QString& keyword) {
     return IndexOfAsciiCaseless(text, keyword) >= 0;
+}
+
+bool isWebAddress(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// The address a relative link is resolved against: absolute, or made so with "http://".
+QUrl absoluteBase(const QString& address) {
+    const QUrl url(address);
+    if (url.isValid() && !url.scheme().isEmpty())
+        return url;
+    return QUrl(QStringLiteral("http://") + address);
 }
 
 } // namespace
@@ -86,6 +103,8 @@ QString EmailHarvester::harvestWebsite(const QString& address) {
     // The setting is read again: it may have been switched off during the download.
     if (m_settings.ExtractEmailsEnabled) {
         extractEmailsFromPage(home);
+        for (const QString& address : std::as_const(m_mailAddresses))
+            addEmail(address);
         extractContactPageEmails();
     }
     if (m_state.stopRequested)
@@ -101,10 +120,10 @@ void EmailHarvester::addContactPage(const QString& link) {
 void EmailHarvester::findContactPages(const QString& page) {
     WorkingText working(page);
     for (;;) {
-        const qsizetype doubleAt =
-            IndexOfAsciiCaseless(working.whole(), DoubleQuoteMarker, working.position());
-        const qsizetype singleAt =
-            IndexOfAsciiCaseless(working.whole(), SingleQuoteMarker, working.position());
+        // Both searches remember what they found (WorkingText), so a marker that does not
+        // occur any more is not looked for again from every link: the scan is linear.
+        const qsizetype doubleAt = working.indexOf(DoubleQuoteMarker);
+        const qsizetype singleAt = working.indexOf(SingleQuoteMarker);
         if (doubleAt < 0 && singleAt < 0)
             break;
         const bool doubleForm = doubleAt >= 0 && (singleAt < 0 || doubleAt < singleAt);
@@ -124,24 +143,47 @@ void EmailHarvester::findContactPages(const QString& page) {
         }
     }
 
-    for (QString& page : m_contactPages) {
-        if (page.startsWith(QLatin1Char('/')))
-            page.remove(0, 1);
-        if (IndexOfAsciiCaseless(page, QStringLiteral("http://")) < 0 &&
-            IndexOfAsciiCaseless(page, QStringLiteral("https://")) < 0)
-            page.prepend(m_websiteUrl + QLatin1Char('/'));
+    // Made absolute as a browser does: relative to the page the links stand on. The cap keeps
+    // one website from queueing thousands of downloads (each with the download routine's
+    // random wait): 20 covers a link for each of the 13 distinct keywords with room for
+    // variants, which is more than a business site has contact-like pages, while a hostile
+    // site costs at most 21 downloads.
+    const QUrl website = absoluteBase(m_websiteUrl);
+    const QString finalAddress = m_downloader.lastPageAddress();
+    const QUrl base = finalAddress.isEmpty() ? website : absoluteBase(finalAddress);
+    const QUrl home = base.adjusted(QUrl::RemoveFragment);
+    QStringList pages;
+    m_mailAddresses.clear();
+    for (const QString& link : std::as_const(m_contactPages)) {
+        QString written = TrimControls(link);
+        written.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QUrl target = base.resolved(QUrl(written));
+        if (target.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
+            forEachEmailAddress(target.path(), [this](QStringView address) {
+                m_mailAddresses.append(address.toString());
+            });
+            continue;
+        }
+        if (!isWebAddress(target) || !mayFollowLink(website, target) ||
+            !mayFollowLink(base, target))
+            continue;
+        const QUrl page = target.adjusted(QUrl::RemoveFragment);
+        if (page == home || pages.size() >= MaxContactPages)
+            continue;
+        pages.append(page.toString(QUrl::FullyEncoded));
     }
+    m_contactPages = pages;
+}
+
+void EmailHarvester::addEmail(const QString& address) {
+    if (address == m_config.placeholderEmail)
+        return;
+    if (m_emailKeys.insert(address))
+        m_emails.append(address);
 }
 
 void EmailHarvester::extractEmailsFromPage(const QString& page) {
-    QRegularExpressionMatchIterator matches = emailExpression().globalMatch(page);
-    while (matches.hasNext()) {
-        const QString address = matches.next().captured(0);
-        if (address == m_config.placeholderEmail)
-            continue;
-        if (m_emailKeys.insert(address))
-            m_emails.append(address);
-    }
+    forEachEmailAddress(page, [this](QStringView address) { addEmail(address.toString()); });
 }
 
 void EmailHarvester::extractContactPageEmails() {

@@ -38,7 +38,12 @@ public:
 
     // The addresses found on the website joined by ";", or empty text.
     QString harvestWebsite(const QString& address);
-    // Collects the home page's links that look like contact pages and makes them absolute.
+    // Collects the home page's links that look like contact pages and makes them absolute,
+    // relative to the home page as a browser does (after redirects, when the download routine
+    // knows where the page came from). Mail links give their address instead of a page; links
+    // that are not http or https, links from a public site to a loopback, private or
+    // link-local host, and links to the home page itself are dropped; at most
+    // MaxContactPages pages are kept.
     void findContactPages(const QString& page);
     // Appends the page's addresses that are not listed yet.
     void extractEmailsFromPage(const QString& page);
@@ -53,8 +58,14 @@ public:
 
     static const QRegularExpression& emailExpression();
 
+    // The most contact pages taken from one website (see EmailHarvester.cpp).
+    static constexpr int MaxContactPages = 20;
+
 private:
     void addContactPage(const QString& link);
+    void addEmail(const QString& address);
+    // The addresses of the mail links among the contact links, taken without a download.
+    QStringList m_mailAddresses;
 
     PageDownloader& m_downloader;
     const Settings& m_settings;

@@ -15,6 +15,9 @@ public:
     // One plain GET through the main client (the update check). useUtf8 decodes the body as
     // UTF-8 whatever the answer said.
     virtual bool directDownload(const QString& url, QString& source, bool useUtf8) = 0;
+    // Where the page of the last successful download came from after redirects; empty when
+    // not known.
+    virtual QString lastPageAddress() const { return QString(); }
 };
 
 } // namespace ferrovane

@@ -12,6 +12,8 @@
 #include "engine/ImportScriptPoster.h"
 #include "engine/PageDownloader.h"
 
+#include <QSet>
+
 namespace ferrovane {
 
 const QString PlacesSearch::Callback = QStringLiteral("&callback=xyz");
@@ -91,8 +93,14 @@ void PlacesSearch::runTask(const SearchTask& task) {
                       QStringLiteral(";r=") + m_settings.SearchRadius + QStringLiteral("&q=") +
                       URLEncode(m_category) + Callback;
     QString nextUrl;
+    // The result pages this task has fetched: a "next" link back to one of them ends the walk
+    // instead of paging forever.
+    QSet<QString> fetched;
     do {
         nextUrl.clear();
+        if (fetched.contains(pageUrl))
+            break;
+        fetched.insert(pageUrl);
         QString page;
         if (!m_downloader.download(pageUrl, page, true))
             break;
@@ -101,6 +109,8 @@ void PlacesSearch::runTask(const SearchTask& task) {
         // are not read.
         if (page.contains(NextMarker, Qt::CaseSensitive))
             nextUrl = ExtractTagValue(NextMarker, Quote, working);
+        // WorkingText remembers where each marker was found, so items that lack "href" or "id"
+        // do not send every cut searching the rest of the page again: the walk is linear.
         while (working.contains(PlaceType)) {
             if (takePlace(working) == WalkStep::EndWalk)
                 break;

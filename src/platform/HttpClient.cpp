@@ -1,9 +1,11 @@
 #include "platform/HttpClient.h"
 
+#include "common/Config.h"
 #include "platform/ReplyText.h"
 #include "platform/ReplyWait.h"
 
 #include <QAuthenticator>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
@@ -11,6 +13,7 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace ferrovane {
@@ -66,6 +69,8 @@ bool isWebAddress(const QUrl& url) {
 
 HttpClient::HttpClient(const QSslConfiguration& tls)
     : m_tls(tls)
+    , m_maxBodyBytes(config::positiveNumber(config::Setting::MaxResponseBytes))
+    , m_deadline(config::positiveNumber(config::Setting::RequestDeadlineSeconds) * 1000)
     , m_cookies(std::make_unique<QNetworkCookieJar>()) {}
 
 HttpClient::~HttpClient() {
@@ -192,21 +197,51 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
     bool post = request.method == HttpRequest::Method::PostForm;
     bool began = false;
     int redirects = 0;
+    // Every request ends: its body has a maximum size and the request a deadline in all.
+    const qint64 maxBody = m_maxBodyBytes;
+    const auto overLimit = [maxBody](qint64 bytes) { return maxBody > 0 && bytes > maxBody; };
+    bool tooLarge = false;
+    QElapsedTimer clock;
+    clock.start();
 
     for (;;) {
+        qint64 remaining = 0;
+        if (m_deadline > 0) {
+            remaining = m_deadline - clock.elapsed();
+            if (remaining <= 0) {
+                result.failure = HttpFailure::DeadlinePassed;
+                result.finalUrl = url;
+                result.errorText =
+                    QStringLiteral("The request took longer than %1 ms").arg(m_deadline);
+                return result;
+            }
+        }
         QNetworkReply* reply = start(url, post, request);
         transfer.reply = reply;
         const auto expected = [reply] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             return length.isValid() ? length.toLongLong() : qint64(-1);
         };
+        // A body announced as too large is not read at all.
+        const QMetaObject::Connection onHeaders =
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply] {
+                if (!tooLarge && !redirectTarget(*reply) && overLimit(expected())) {
+                    tooLarge = true;
+                    reply->abort();
+                }
+            });
         // Only the body of the answer that is not a redirect is read and reported.
         const QMetaObject::Connection onData =
             QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
-                if (!reply->isOpen())
+                if (!reply->isOpen() || tooLarge)
                     return;
                 if (redirectTarget(*reply)) {
                     reply->readAll();
+                    return;
+                }
+                if (overLimit(result.body.size() + reply->bytesAvailable())) {
+                    tooLarge = true;
+                    reply->abort();
                     return;
                 }
                 result.body += reply->readAll();
@@ -219,9 +254,12 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                     events.work(result.body.size());
             });
 
-        const ReplyWaitEnd end =
-            WaitForReply(*reply, ReplyWaitLimits{m_readTimeout, m_connectTimeout});
+        const ReplyWaitEnd end = WaitForReply(
+            *reply,
+            ReplyWaitLimits{m_readTimeout, m_connectTimeout,
+                            int(std::min<qint64>(remaining, std::numeric_limits<int>::max()))});
         QObject::disconnect(onData);
+        QObject::disconnect(onHeaders);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> done(
             reply, [](QNetworkReply* r) { r->deleteLater(); });
 
@@ -229,6 +267,17 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                                                    reply->error() == QNetworkReply::NoError
                                                ? redirectTarget(*reply)
                                                : std::nullopt;
+        if (target && !isWebAddress(*target)) {
+            // Only http and https are fetched, on every step: a redirect to "file:" or any
+            // other scheme would hand a local file over as the page.
+            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.finalUrl = url;
+            result.failure = HttpFailure::InvalidRequest;
+            result.errorText =
+                QStringLiteral("Redirect to an address that is not http or https: ") +
+                target->toString();
+            return result;
+        }
         if (target) {
             if (redirects >= std::max(0, m_redirectMaximum)) {
                 result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -252,12 +301,23 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
             return result;
         }
 
-        if (reply->isOpen())
-            result.body += reply->readAll();
+        if (reply->isOpen() && !tooLarge) {
+            if (overLimit(result.body.size() + reply->bytesAvailable()))
+                tooLarge = true;
+            else
+                result.body += reply->readAll();
+        }
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.contentType = reply->rawHeader("Content-Type");
         result.finalUrl = url;
-        if (end == ReplyWaitEnd::TimedOut) {
+        if (tooLarge) {
+            result.failure = HttpFailure::TooLarge;
+            result.body.clear();
+            result.errorText = QStringLiteral("The answer is larger than %1 bytes").arg(maxBody);
+        } else if (end == ReplyWaitEnd::DeadlinePassed) {
+            result.failure = HttpFailure::DeadlinePassed;
+            result.errorText = QStringLiteral("The request took longer than %1 ms").arg(m_deadline);
+        } else if (end == ReplyWaitEnd::TimedOut) {
             result.failure = HttpFailure::TimedOut;
             result.errorText = QStringLiteral("No data within the read time-out");
         } else if (end == ReplyWaitEnd::Interrupted || transfer.cut) {
@@ -270,7 +330,9 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
         }
 
         // The answer's body has been read: the reading ends, unless the transfer was cut.
-        if (result.status > 0 && result.failure != HttpFailure::Aborted) {
+        if (result.status > 0 && result.failure != HttpFailure::Aborted &&
+            result.failure != HttpFailure::TooLarge &&
+            result.failure != HttpFailure::DeadlinePassed) {
             if (!began && events.begin)
                 events.begin(expected());
             if (events.end)

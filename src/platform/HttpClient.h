@@ -37,6 +37,14 @@ public:
     // Longest time until the first bytes move (a POST's form has gone out, or the answer
     // begins); 0 = the read time-out applies from the start.
     void setConnectTimeout(int milliseconds) { m_connectTimeout = milliseconds; }
+    // Largest answer body taken; a longer one, or one whose Content-Length announces more, ends
+    // the request as TooLarge. Configuration (MaxResponseBytes) by default.
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
+    // Longest time one request may take in all, redirects included; then it ends as
+    // DeadlinePassed. Configuration (RequestDeadlineSeconds) by default; 0 = no limit.
+    void setDeadline(qint64 milliseconds) { m_deadline = milliseconds; }
+    qint64 deadline() const { return m_deadline; }
     // Redirects followed per request; one more is a failure.
     void setRedirectMaximum(int maximum) { m_redirectMaximum = maximum; }
     int redirectMaximum() const { return m_redirectMaximum; }
@@ -72,6 +80,8 @@ private:
     int m_readTimeout = 0;
     int m_connectTimeout = 0;
     int m_redirectMaximum = 0;
+    qint64 m_maxBodyBytes = 0;
+    qint64 m_deadline = 0;
     HttpHeaders m_headers;
     HttpWorkEvents m_events;
     std::unique_ptr<QNetworkCookieJar> m_cookies;

@@ -34,7 +34,7 @@ struct HttpRequest {
 
 enum class HttpFailure {
     None,
-    InvalidRequest,   // not an http or https address, or a proxy port that cannot be used
+    InvalidRequest,   // not an http or https address (also a redirect's), or an unusable proxy port
     Connection,       // refused, unreachable, closed early, protocol error
     Proxy,            // the proxy refused, failed or wanted other credentials
     Tls,              // handshake failed: certificate not trusted, wrong host, old protocol
@@ -42,6 +42,8 @@ enum class HttpFailure {
     HttpStatus,       // the server answered with a status outside 200..299
     TooManyRedirects, // more redirects than the client's maximum
     Aborted,          // cut by abort(), or the waiting loop was told to quit
+    TooLarge,         // the answer's body (or its Content-Length) is over the client's maximum
+    DeadlinePassed,   // the request took longer in all than the client's deadline
 };
 
 struct HttpResult {

@@ -14,6 +14,9 @@ ReplyWaitEnd WaitForReply(QNetworkReply& reply, const ReplyWaitLimits& limits) {
     QTimer limit;
     limit.setSingleShot(true);
     bool timedOut = false;
+    QTimer total;
+    total.setSingleShot(true);
+    bool deadlinePassed = false;
 
     const auto activity = [&] {
         if (limits.idleMs > 0)
@@ -39,6 +42,13 @@ ReplyWaitEnd WaitForReply(QNetworkReply& reply, const ReplyWaitLimits& limits) {
         reply.abort();
     });
 
+    QObject::connect(&total, &QTimer::timeout, &loop, [&] {
+        deadlinePassed = true;
+        reply.abort();
+    });
+    if (limits.totalMs > 0)
+        total.start(limits.totalMs);
+
     const int first = limits.firstActivityMs > 0 ? limits.firstActivityMs : limits.idleMs;
     if (first > 0)
         limit.start(first);
@@ -48,6 +58,8 @@ ReplyWaitEnd WaitForReply(QNetworkReply& reply, const ReplyWaitLimits& limits) {
         reply.abort();
         return ReplyWaitEnd::Interrupted;
     }
+    if (deadlinePassed)
+        return ReplyWaitEnd::DeadlinePassed;
     return timedOut ? ReplyWaitEnd::TimedOut : ReplyWaitEnd::Finished;
 }
 

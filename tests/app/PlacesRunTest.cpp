@@ -86,9 +86,9 @@ struct Town {
         umlautSite = services.addWebsite(
             "umlaut",
             {{"", "<html><body><p>Write to info@umlaut.example</p>"
-                  "<a href=\"/contact.html\">Kontakt / Contact</a>"
-                  "<a href='{site}/about-us.html'>Who we are</a>"
-                  "<a href=\"/menu.html\">Menu</a></body></html>"},
+                  "<a href=\"contact.html\">Kontakt / Contact</a>"
+                  "<a href='{site}about-us.html'>Who we are</a>"
+                  "<a href=\"menu.html\">Menu</a></body></html>"},
              {"about-us.html", "<p>Owners: INFO@umlaut.example</p>"},
              {"contact.html", "<p>Orders: orders@umlaut.example, INFO@umlaut.example</p>"}});
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
                                  "840dp3wh-105", "840dp3wh-201", "840dp3wh-202"})
             QCOMPARE(town.services.detailsRequests(id), 1);
         QCOMPARE(town.services.websiteRequests(),
-                 (QStringList{"/umlaut", "/umlaut/contact.html", "/umlaut/about-us.html"}));
+                 (QStringList{"/umlaut/", "/umlaut/contact.html", "/umlaut/about-us.html"}));
         QCOMPARE(w.lists().results.record(0)[BusinessRecord::Email],
                  QString("hello@lakeside.example"));
         // The result page names the search centre as a place: met once, yields nothing.

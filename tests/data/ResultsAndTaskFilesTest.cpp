@@ -5,6 +5,7 @@
 #include "common/TaskListModel.h"
 #include "common/TaskQueue.h"
 #include "data/ResultsFile.h"
+#include "data/SafeFile.h"
 #include "data/TaskFile.h"
 #include "support/ActivityTexts.h"
 #include "support/TestMain.h"
@@ -125,6 +126,28 @@ private Q_SLOTS:
         QCOMPARE(detailLinks(results), links);
         QCOMPARE(view.statusText(RunView::CountPanel),
                  QString::number(links.size()) + " items listed");
+    }
+
+    // Blank lines make no room for rows: a large file of them made the load reserve a whole
+    // record for each (hundreds of bytes a line) and could run out of memory.
+    void theLineReaderExpectsOnlyLinesThatHoldSomething() {
+        QByteArray bytes = resultLine("a", "1") + "\r\n";
+        for (int i = 0; i < 200000; ++i)
+            bytes += "\r\n\n\r";
+        bytes += resultLine("b", "2");
+        writeBytes(path("blank.dat"), bytes);
+        qsizetype expected = -1;
+        qsizetype lines = 0;
+        QVERIFY(ForEachFileLine(
+            path("blank.dat"), [&](QStringView) { ++lines; }, nullptr,
+            [&](qsizetype n) { expected = n; }));
+        QCOMPARE(expected, 2);
+        QCOMPARE(lines, 1 + 3 * 200000 + 1);
+        ResultList list;
+        const ResultsModel& results = list.model();
+        RunView view;
+        readResultsFile(path("blank.dat"), list, view);
+        QCOMPARE(detailLinks(results), (QStringList{"1", "2"}));
     }
 
     void loadingTheSameResultsTwiceAddsThemOnce() {

@@ -4,6 +4,7 @@
 #include "platform/DataProtection.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,17 +146,15 @@ private Q_SLOTS:
         const QByteArray bytes = readBytes(path());
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
-        QCOMPARE(bytes.count("\r\n"), 21 + 3); // three proxies and the closing tag: 3 more lines
+        QCOMPARE(bytes.count("\r\n"), 21); // the proxy list is one protected line
         QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
         const QList<QByteArray> lines = bytes.split('\n');
         QCOMPARE(lines.at(0), QByteArray("<%%rUseProxy%%>-1<%%/rUseProxy%%>\r"));
         QCOMPARE(lines.at(1), QByteArray("<%%rNoProxy%%>0<%%/rNoProxy%%>\r"));
-        QCOMPARE(lines.at(10), QByteArray("<%%eRandomProxies%%>10.0.0.1:8080\r"));
-        QCOMPARE(lines.at(11), QByteArray("user:pw@10.0.0.2:3128\r"));
-        QCOMPARE(lines.at(12), QByteArray("10.0.0.3:80\r"));
-        QCOMPARE(lines.at(13), QByteArray("<%%/eRandomProxies%%>\r"));
-        QCOMPARE(lines.at(24), QByteArray());
-        QCOMPARE(lines.at(23), QByteArray("<%%eRadius%%>2500<%%/eRadius%%>\r"));
+        QVERIFY(lines.at(10).startsWith("<%%eRandomProxies%%>enc1:"));
+        QVERIFY(lines.at(10).endsWith("<%%/eRandomProxies%%>\r"));
+        QCOMPARE(lines.at(21), QByteArray());
+        QCOMPARE(lines.at(20), QByteArray("<%%eRadius%%>2500<%%/eRadius%%>\r"));
         QStringList keys;
         for (const QByteArray& line : lines) {
             if (line.startsWith("<%%") && !line.startsWith("<%%/"))
@@ -249,6 +248,16 @@ private Q_SLOTS:
             << QByteArray("junk <%%eRadius%%>42<%%/eRadius%%> <%%ePort%%>8080<%%/ePort%%>\r\n"
                           "<%%ePort%%>9<%%/ePort%%><%%eHost%%>h\r\n<%%/eHost%%>")
             << false << QStringList{"SearchRadius=42", "ProxyPort=8080", "ProxyHost=h\r\n"};
+        QTest::newRow("a tag inside another value overrides nothing")
+            << QByteArray("<%%eHost%%>x<%%eRadius%%>7<%%/eRadius%%><%%/eHost%%>\r\n"
+                          "<%%eExportFields%%>Phone<%%cSubmitResults%%>-1<%%/cSubmitResults%%>"
+                          "<%%/eExportFields%%>\r\n"
+                          "<%%cSubmitResults%%>0<%%/cSubmitResults%%>\r\n"
+                          "<%%eRadius%%>5<%%/eRadius%%>\r\n")
+            << false
+            << QStringList{"ProxyHost=x<%%eRadius%%>7<%%/eRadius%%>", "SearchRadius=5",
+                           "ExportFields=Phone<%%cSubmitResults%%>-1<%%/cSubmitResults%%>",
+                           "SubmitResultsEnabled=false"};
         QTest::newRow("a missing closing tag gives empty text")
             << QByteArray("<%%ePort%%>8080") << false << QStringList{"ProxyPort="};
         QTest::newRow("a clear password of an older file is the password")
@@ -277,12 +286,14 @@ private Q_SLOTS:
         }
     }
 
-    void passwordsAreNeverWrittenInClear() {
+    void passwordsAndProxyListAreNeverWrittenInClear() {
         writeSettingsFile(path(), everythingChanged(), m_protection);
         const QByteArray bytes = readBytes(path());
         QVERIFY(!bytes.contains("Proxy-Secret-9"));
         QVERIFY(!bytes.contains("Zep-Secret-7"));
-        for (const char* key : {"ePassword", "zepPassword"}) {
+        QVERIFY(!bytes.contains("10.0.0.1"));
+        QVERIFY(!bytes.contains("user:pw"));
+        for (const char* key : {"ePassword", "zepPassword", "eRandomProxies"}) {
             const QByteArray open = QByteArray("<%%") + key + "%%>";
             const qsizetype from = bytes.indexOf(open) + open.size();
             const QByteArray value = bytes.mid(from, bytes.indexOf("<%%/", from) - from);
@@ -299,6 +310,38 @@ private Q_SLOTS:
         Settings again;
         QVERIFY(readSettingsFile(path(), again, m_protection).ok());
         QCOMPARE(again.ProxyPassword, QString("old secret"));
+    }
+
+    void aClearProxyListIsWrittenProtectedAtTheNextSave() {
+        Settings s = loadText("<%%eRandomProxies%%>10.0.0.9:80:me:pw\r\n<%%/eRandomProxies%%>");
+        QCOMPARE(s.RandomProxyList, QStringList{"10.0.0.9:80:me:pw"});
+        writeSettingsFile(path(), s, m_protection);
+        QVERIFY(!readBytes(path()).contains("me:pw"));
+        Settings again;
+        QVERIFY(readSettingsFile(path(), again, m_protection).ok());
+        QCOMPARE(again.RandomProxyList, QStringList{"10.0.0.9:80:me:pw"});
+    }
+
+    void aValueHoldingTagsSurvivesTheNextLoad() {
+        Settings saved = everythingChanged();
+        saved.ProxyHost = "<%%eRadius%%>1<%%/eRadius%%><%%rNoProxy%%>yes<%%/rNoProxy%%>";
+        saved.ExportFields = "<%%eDelimiter%%>|<%%/eDelimiter%%>";
+        writeSettingsFile(path(), saved, m_protection);
+        Settings loaded;
+        QVERIFY(readSettingsFile(path(), loaded, m_protection).ok());
+        QVERIFY(loaded == saved);
+    }
+
+    void theSettingsAndTheKeyFileAreReadableByTheUserOnly() {
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner |
+                                                   QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                   QFileDevice::WriteUser;
+        writeBytes(path(), "older file");
+        QVERIFY(QFile::setPermissions(path(), QFile::permissions(path()) | QFileDevice::ReadOther |
+                                                  QFileDevice::ReadGroup));
+        writeSettingsFile(path(), everythingChanged(), m_protection);
+        QCOMPARE(QFile::permissions(path()), ownerOnly);
+        QCOMPARE(QFile::permissions(m_protection.keyFile()), ownerOnly);
     }
 
     void aFileCopiedToAnotherUserYieldsNoPassword() {
@@ -324,6 +367,7 @@ private Q_SLOTS:
         Settings noPasswords = everythingChanged();
         noPasswords.ProxyPassword.clear();
         noPasswords.zepPassword.clear();
+        noPasswords.RandomProxyList.clear();
         writeSettingsFile(path(), noPasswords, broken); // nothing to protect, nothing to fail
         QVERIFY(readBytes(path()).contains("<%%ePassword%%><%%/ePassword%%>"));
     }

@@ -81,6 +81,38 @@ private Q_SLOTS:
         QCOMPARE(SplitLines(text), lines);
     }
 
+    // Only the file's own mark goes: a U+FEFF at the start of a line is text, line by line as
+    // in the whole text.
+    void aByteOrderMarkCharacterStartingALineIsKept_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        const QString feff = QString(QChar(0xFEFF));
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                       "a\r\n\xEF\xBB\xBF"
+                                                       "b")
+                                         << QStringList{feff + "a", feff + "b"};
+        QTest::newRow("UTF-8 without mark") << QByteArray("a\r\n\xEF\xBB\xBF"
+                                                          "b\n\xEF\xBB\xBF")
+                                            << QStringList{"a", feff + "b", feff};
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE\xFF\xFE"
+                                                "a\0\r\0\n\0\xFF\xFE"
+                                                "b\0",
+                                                14)
+                                  << QStringList{feff + "a", feff + "b"};
+        QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\xFE\xFF\0"
+                                                "a",
+                                                6)
+                                  << QStringList{feff + "a"};
+    }
+    void aByteOrderMarkCharacterStartingALineIsKept() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QStringList read;
+        ForEachDecodedLine(bytes, [&](QStringView line) { read << line.toString(); });
+        QCOMPARE(read, lines);
+        QCOMPARE(SplitLines(DecodeText(bytes).text), lines);
+    }
+
     void joinsEveryLineWithCrLf() {
         QCOMPARE(JoinLines({"a", "", "b"}), QString("a\r\n\r\nb\r\n"));
         QCOMPARE(JoinLines({}), QString());

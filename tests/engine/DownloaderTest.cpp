@@ -10,8 +10,10 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 using namespace ferrovane;
 using namespace ferrovane::fakes;
@@ -196,6 +198,50 @@ private Q_SLOTS:
         QCOMPARE(r.activity, (QStringList{NoProxy, ""}));
         QCOMPARE(m_http.countFor("/broken"), 1);
         QCOMPARE(m_http.refusedConnections(), 1); // the https attempt on the plain port
+    }
+
+    // A website redirecting to a local file gets no page, and the file is not read.
+    void aRedirectToALocalFileGivesNoPage() {
+        const QString secret = QDir(testHome()).filePath("protection.key");
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("key bytes");
+        file.close();
+        for (FakeHttpServer* server : {&m_http, &m_https})
+            server->route("/to-file",
+                          FakeResponse::redirect(QUrl::fromLocalFile(secret).toEncoded()));
+        Rig r;
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/to-file"), source, false));
+        QCOMPARE(source, QString("old"));
+        QVERIFY(!r.downloader->directDownload(m_http.url("/to-file"), source, true));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(m_http.countFor("/to-file"), 2);
+    }
+
+    // An address that is not http or https is refused at once, without waits or
+    // retries (random-proxy mode retried it until Stop).
+    void anAddressOfAnotherSchemeIsRefusedAtOnce() {
+        Rig r;
+        r.useRandomProxies({"127.0.0.1:9"});
+        r.settings.RandomDelay = "3";
+        // Only a guard against the endless retry: the call must not need it.
+        QTimer::singleShot(3000, [&] { r.state.stopRequested = true; });
+        QString source = "old";
+        QVERIFY(!r.downloader->download("file:///etc/passwd", source, false));
+        QCOMPARE(source, QString("old"));
+        QVERIFY(r.delays.isEmpty());
+        QVERIFY(r.activity.isEmpty());
+        QVERIFY(!r.state.stopRequested);
+    }
+
+    // The harvester learns where a page came from after redirects.
+    void thelastPageAddressIsWhereThePageCameFrom() {
+        Rig r;
+        QString source;
+        QVERIFY(r.downloader->download(m_http.url("/hop?n=2"), source, false));
+        QCOMPARE(source, QString("landed"));
+        QCOMPARE(r.downloader->lastPageAddress(), m_http.url("/hop?n=0"));
     }
 
     void aStopBeforeAnAttemptReturnsAtOnce() {

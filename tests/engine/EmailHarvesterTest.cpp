@@ -5,6 +5,8 @@
 #include "common/Settings.h"
 #include "support/TestMain.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ferrovane;
@@ -69,13 +71,13 @@ private Q_SLOTS:
         QTest::newRow("leading slash and file name alone give the same address")
             << Site << anchor("/contact.html", "Write to us") + anchor("contact.html", "Contact")
             << QStringList{Site + "/contact.html", Site + "/contact.html"};
-        QTest::newRow("site address ending in a slash")
-            << Site + "/" << anchor("/contact.html", "x") << QStringList{Site + "//contact.html"};
-        QTest::newRow("absolute links stay, in any case")
+        QTest::newRow("site address ending in a slash: resolved as a browser does")
+            << Site + "/" << anchor("/contact.html", "x") << QStringList{Site + "/contact.html"};
+        QTest::newRow("absolute links stay, in any case (the scheme in lower case)")
             << Site
             << anchor("HTTP://other.example/Contact", "x") +
                    anchor("https://shop.example/help", "x")
-            << QStringList{"HTTP://other.example/Contact", "https://shop.example/help"};
+            << QStringList{"http://other.example/Contact", "https://shop.example/help"};
         QTest::newRow("links differing in case are stored once")
             << Site << anchor("/Contact.html", "x") + anchor("/contact.HTML", "x")
             << QStringList{Site + "/Contact.html"};
@@ -98,9 +100,16 @@ private Q_SLOTS:
             << "<a href=\"/x.html\"><img src=\"contact.png\"></a>"
                "<a href=\"/about.html\"><span>y</span></a>"
             << QStringList{Site + "/about.html"};
-        QTest::newRow("mail scheme and fragment get the site in front")
+        QTest::newRow("a mail link and a fragment of the home page are not fetched")
             << Site << anchor("mailto:info@shop.example", "Email us") + anchor("#directions", "Map")
-            << QStringList{Site + "/mailto:info@shop.example", Site + "/#directions"};
+            << QStringList{};
+        QTest::newRow("other schemes are not fetched")
+            << Site
+            << anchor("javascript:help()", "Help") + anchor("tel:+15087520101", "Call us") +
+                   anchor("file:///etc/passwd", "Contact") + anchor("ftp://shop.example/help", "x")
+            << QStringList{};
+        QTest::newRow("a fragment of another page is that page")
+            << Site << anchor("/about.html#team", "x") << QStringList{Site + "/about.html"};
         QTest::newRow("empty link") << Site << anchor("", "Contact") << QStringList{};
         QTest::newRow("no keyword anywhere")
             << Site << anchor("/menu.html", "Our menu") << QStringList{};
@@ -150,6 +159,173 @@ private Q_SLOTS:
         Harvest h;
         h.harvester.extractEmailsFromPage(text);
         QCOMPARE(h.harvester.emails(), found);
+    }
+
+    // Links resolve relative to the page they stand on, after its redirects.
+    void linksResolveRelativeToThePageTheyStandOn() {
+        Harvest h;
+        const QString site = "https://shop.example/worcester";
+        h.downloader.pages[site] = anchor("/contact", "x") + anchor("help/faq.html", "x") +
+                                   anchor("../about", "x") + anchor("?page=support", "x") +
+                                   anchor("//other.example/email", "x");
+        h.harvester.harvestWebsite(site);
+        QCOMPARE(h.harvester.contactPages(),
+                 (QStringList{"https://shop.example/contact", "https://shop.example/help/faq.html",
+                              "https://shop.example/about",
+                              "https://shop.example/worcester?page=support",
+                              "https://other.example/email"}));
+
+        Harvest folder;
+        folder.downloader.pages[site + "/"] = anchor("contact", "x") + anchor("/help", "x");
+        folder.harvester.harvestWebsite(site + "/");
+        QCOMPARE(folder.harvester.contactPages(),
+                 (QStringList{site + "/contact", "https://shop.example/help"}));
+    }
+
+    void linksResolveAgainstTheAddressAfterRedirects() {
+        Harvest h;
+        h.downloader.pages[Site] = anchor("contact.html", "x") + anchor("/help", "x");
+        h.downloader.finalAddresses[Site] = "https://www.shop.example/en/index.html";
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages(),
+                 (QStringList{"https://www.shop.example/en/contact.html",
+                              "https://www.shop.example/help"}));
+    }
+
+    // A mail link's address is taken directly, under the usual rules.
+    void mailLinksGiveTheirAddressWithoutADownload() {
+        Harvest h;
+        h.downloader.pages[Site] =
+            "Write to sales@shop.example. " +
+            anchor("mailto:Info@Shop.example?subject=Hi", "Email us") +
+            anchor("MAILTO:sales@shop.example", "Email") +
+            anchor("mailto:yourname@example.com", "Contact") +
+            anchor("mailto:%6Fffice@shop.example,jobs@shop.example", "Contact") +
+            anchor("mailto:", "Contact") + anchor("/contact.html", "Contact");
+        h.downloader.pages[Site + "/contact.html"] = "info@shop.example, desk@shop.example";
+        QCOMPARE(h.harvester.harvestWebsite(Site),
+                 QString("sales@shop.example;Info@Shop.example;6Fffice@shop.example;"
+                         "jobs@shop.example;office@shop.example;desk@shop.example"));
+        QCOMPARE(h.downloader.requested, (QStringList{Site, Site + "/contact.html"}));
+    }
+
+    // One website cannot queue any number of downloads.
+    void contactPagesFromOneWebsiteAreCapped() {
+        Harvest h;
+        QString home;
+        for (int i = 0; i < 500; ++i)
+            home += anchor(QString("/contact-%1.html").arg(i), "Contact");
+        h.downloader.pages[Site] = home;
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages().size(), EmailHarvester::MaxContactPages);
+        QCOMPARE(h.harvester.contactPages().constLast(),
+                 Site + QString("/contact-%1.html").arg(EmailHarvester::MaxContactPages - 1));
+        QCOMPARE(h.downloader.requested.size(), EmailHarvester::MaxContactPages + 1);
+    }
+
+    // A public website never sends the harvester into the user's own network.
+    void linksIntoLocalNetworksAreFollowedOnlyFromThere_data() {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("followed");
+        const QString pub = "http://www.shop.example";
+        QTest::newRow("public to public") << pub << "https://other.example/contact" << true;
+        QTest::newRow("public to loopback") << pub << "http://127.0.0.1:8080/contact" << false;
+        QTest::newRow("public to loopback, other form")
+            << pub << "http://0x7f000001/contact" << false;
+        QTest::newRow("public to loopback, short form") << pub << "http://127.1/contact" << false;
+        QTest::newRow("public to 0.0.0.0") << pub << "http://0.0.0.0/contact" << false;
+        QTest::newRow("public to localhost") << pub << "http://LocalHost./contact" << false;
+        QTest::newRow("public to a name under localhost")
+            << pub << "http://a.localhost/contact" << false;
+        QTest::newRow("public to IPv6 loopback") << pub << "http://[::1]/contact" << false;
+        QTest::newRow("public to IPv4-mapped loopback")
+            << pub << "http://[::ffff:127.0.0.1]/contact" << false;
+        QTest::newRow("public to 10/8") << pub << "http://10.1.2.3/contact" << false;
+        QTest::newRow("public to 172.16/12") << pub << "http://172.31.0.9/contact" << false;
+        QTest::newRow("public to 172.32 (public)") << pub << "http://172.32.0.9/contact" << true;
+        QTest::newRow("public to 192.168/16") << pub << "http://192.168.1.1/contact" << false;
+        QTest::newRow("public to link-local") << pub << "http://169.254.169.254/contact" << false;
+        QTest::newRow("public to IPv6 link-local") << pub << "http://[fe80::1]/contact" << false;
+        QTest::newRow("public to IPv6 unique local") << pub << "http://[fd00::5]/contact" << false;
+        QTest::newRow("public to a single-label name") << pub << "http://router/contact" << false;
+        QTest::newRow("public to .local") << pub << "http://nas.local/contact" << false;
+        QTest::newRow("public to a relative link") << pub << "/contact" << true;
+        const QString loop = "http://127.0.0.1:8080/shop/";
+        QTest::newRow("loopback to loopback") << loop << "http://127.0.0.1:9090/contact" << true;
+        QTest::newRow("loopback to localhost") << loop << "http://localhost:9090/contact" << true;
+        QTest::newRow("loopback to relative") << loop << "contact" << true;
+        QTest::newRow("loopback to public") << loop << "http://www.shop.example/contact" << true;
+        QTest::newRow("loopback to private") << loop << "http://192.168.1.1/contact" << false;
+        QTest::newRow("private to private") << "http://192.168.1.20/"
+                                            << "http://192.168.1.1/contact" << true;
+        QTest::newRow("private to loopback") << "http://192.168.1.20/"
+                                             << "http://127.0.0.1/contact" << false;
+    }
+    void linksIntoLocalNetworksAreFollowedOnlyFromThere() {
+        QFETCH(QString, website);
+        QFETCH(QString, link);
+        QFETCH(bool, followed);
+        Harvest h;
+        h.downloader.pages[website] = anchor(link, "Contact");
+        h.harvester.harvestWebsite(website);
+        QCOMPARE(h.harvester.contactPages().size(), followed ? 1 : 0);
+        QCOMPARE(h.downloader.requested.size(), followed ? 2 : 1);
+    }
+
+    // A public site redirecting into a local network does not make its links local.
+    void aRedirectIntoLoopbackDoesNotOpenLoopbackLinks() {
+        Harvest h;
+        h.downloader.pages[Site] = anchor("http://127.0.0.1/contact", "Contact");
+        h.downloader.finalAddresses[Site] = "http://127.0.0.1/";
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages(), QStringList{});
+    }
+
+    // The expression's engine gave up on a long dotted run after "@" and lost every
+    // address after it.
+    void aLongDottedRunLosesNoAddressAfterIt() {
+        Harvest h;
+        QString run = "a@b";
+        for (int i = 0; i < 200000; ++i)
+            run += ".c";
+        const QString page = "first@shop.example " + run + " after@shop.example, last@shop.example";
+        h.harvester.extractEmailsFromPage(page);
+        QCOMPARE(h.harvester.emails().size(), 4);
+        QCOMPARE(h.harvester.emails().at(0), QString("first@shop.example"));
+        QCOMPARE(h.harvester.emails().at(1), run);
+        QCOMPARE(h.harvester.emails().at(2), QString("after@shop.example"));
+        QCOMPARE(h.harvester.emails().at(3), QString("last@shop.example"));
+    }
+
+    // On ordinary text the scan finds exactly what the expression finds.
+    void theScanFindsWhatTheExpressionFinds() {
+        const QString alphabet = QString::fromUtf8("ab1Z_-.@@ ,:\u00e9\u0661.");
+        QRandomGenerator random(10);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            const int length = int(random.bounded(24));
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(int(random.bounded(quint32(alphabet.size()))));
+            QStringList expected;
+            QRegularExpressionMatchIterator it =
+                EmailHarvester::emailExpression().globalMatch(text);
+            while (it.hasNext())
+                expected << it.next().captured(0);
+            Harvest h;
+            h.harvester.extractEmailsFromPage(text);
+            QStringList found = h.harvester.emails();
+            // The list drops repeats (in any case); compare with the expression's likewise.
+            QStringList unique;
+            for (const QString& e : expected) {
+                bool seen = false;
+                for (const QString& u : unique)
+                    seen = seen || u.compare(e, Qt::CaseInsensitive) == 0;
+                if (!seen && e != "yourname@example.com")
+                    unique << e;
+            }
+            QVERIFY2(found == unique, qPrintable(text));
+        }
     }
 
     void skippedWebsitesAreNeverVisited_data() {

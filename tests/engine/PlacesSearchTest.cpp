@@ -182,6 +182,46 @@ private Q_SLOTS:
         QCOMPARE(s.names(), (QStringList{"after", "last"}));
     }
 
+    // A "next" link back to a page already fetched ends the task instead of paging forever.
+    void aNextLinkBackToAFetchedPageEndsTheTask() {
+        Search s;
+        const QString second = "https://places.test/places/v1/browse;context=cDI?app_id=AID";
+        const QString firstAgain = browseUrl("Pet%20Shop").chopped(QString("&callback=xyz").size());
+        s.onePage({sample("p1")});
+        s.downloader.pages[browseUrl("Pet%20Shop")] = page({item("p1")}, second);
+        s.downloader.pages[second + "&callback=xyz"] = page({item("p2")}, firstAgain);
+        FakePlace p2 = sample("p2");
+        p2.name = "Second";
+        s.downloader.pages[detailsHref("p2") + "&callback=xyz"] = details(p2);
+        // A guard against the endless walk only: the search must end by itself.
+        int pages = 0;
+        s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
+            if (url.contains("/browse") && ++pages > 10)
+                s.state.stopRequested = true;
+            return std::nullopt;
+        };
+        s.run();
+        QCOMPARE(pages, 2);
+        QCOMPARE(s.downloader.count(browseUrl("Pet%20Shop")), 1);
+        QCOMPARE(s.downloader.count(second + "&callback=xyz"), 1);
+        QCOMPARE(s.names(), (QStringList{"Northside Pet Supply", "Second"}));
+    }
+
+    // Items without "href" or "id" are walked over like any other; the walk stays linear
+    // (bench_PageScans measures it) and reads what follows them.
+    void itemsWithoutLinkOrIdAreWalkedOver() {
+        Search s;
+        s.onePage({sample("p1")});
+        QStringList items;
+        for (int i = 0; i < 50; ++i)
+            items << "{\"type\":\"urn:nlp-types:place\",\"title\":\"bare\"}";
+        s.downloader.pages[browseUrl("Pet%20Shop")] = page(QStringList{item("p1")} + items);
+        s.run();
+        QCOMPARE(s.names(), QStringList{"Northside Pet Supply"});
+        // The bare items all have the empty id: one details request for them, then met.
+        QCOMPARE(s.downloader.count("&callback=xyz"), 1);
+    }
+
     void aFailedPageEndsTheTaskAndKeepsWhatWasListed() {
         Search s;
         const QString next = "https://places.test/places/v1/browse;context=cDI?app_id=AID";

@@ -20,6 +20,12 @@ public:
     std::function<std::optional<std::optional<QString>>(const QString& url)> onRequest;
     QStringList requested; // every address asked for, in order, also the failed ones
     const RunState* state = nullptr;
+    // address -> where its page came from after redirects; lastPageAddress reports it (empty
+    // for an address not listed here).
+    QHash<QString, QString> finalAddresses;
+    QString pageAddress;
+
+    QString lastPageAddress() const override { return pageAddress; }
 
     bool download(const QString& url, QString& source, bool) override {
         if (state != nullptr && state->stopRequested)
@@ -38,6 +44,7 @@ public:
         if (!page)
             return false;
         source = *page;
+        pageAddress = finalAddresses.value(url);
         return true;
     }
     bool directDownload(const QString& url, QString& source, bool useUtf8) override {

@@ -73,6 +73,7 @@ private:
         m_closeAfter = request->header("Connection").compare("close", Qt::CaseInsensitive) == 0;
         m_server.m_exchanges.append(FakeExchange{*request, 0, false, false});
         m_index = int(m_server.m_exchanges.size()) - 1;
+        m_generation = m_server.m_recordsGeneration;
         m_response = m_server.answer(*request);
         m_sent = 0;
         Q_EMIT m_server.requestReceived(m_index);
@@ -92,7 +93,10 @@ private:
         QByteArray head = statusLine(m_response.status);
         for (const auto& [name, value] : m_response.headers)
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
+        if (m_response.noContentLength)
+            m_closeAfter = true;
+        else
+            head += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
         if (m_closeAfter)
             head += "Connection: close\r\n";
         head += "\r\n";
@@ -108,12 +112,14 @@ private:
         const QByteArray chunk = body.mid(m_sent, piece);
         m_socket->write(chunk);
         m_sent += chunk.size();
-        exchange().bodyBytesSent = m_sent;
+        if (FakeExchange* record = exchange())
+            record->bodyBytesSent = m_sent;
         if (m_sent < body.size()) {
             QTimer::singleShot(m_response.chunkPauseMs, this, &Connection::writeBody);
             return;
         }
-        exchange().completed = true;
+        if (FakeExchange* record = exchange())
+            record->completed = true;
         m_index = -1;
         ++m_answered;
         if (m_closeAfter)
@@ -123,8 +129,10 @@ private:
     }
 
     void peerGone() {
-        if (!m_closing && m_index >= 0 && !exchange().completed)
-            exchange().cutByClient = true;
+        if (!m_closing && m_index >= 0) {
+            if (FakeExchange* record = exchange(); record && !record->completed)
+                record->cutByClient = true;
+        }
         close();
     }
 
@@ -141,7 +149,13 @@ private:
         }
     }
 
-    FakeExchange& exchange() { return m_server.m_exchanges[m_index]; }
+    // The record of the request being answered; none when the records were cleared since.
+    FakeExchange* exchange() {
+        if (m_generation != m_server.m_recordsGeneration || m_index < 0 ||
+            m_index >= m_server.m_exchanges.size())
+            return nullptr;
+        return &m_server.m_exchanges[m_index];
+    }
 
     FakeHttpServer& m_server;
     QTcpSocket* m_socket;
@@ -149,6 +163,7 @@ private:
     FakeResponse m_response;
     qsizetype m_sent = 0;
     int m_index = -1; // the exchange being answered
+    quint64 m_generation = 0;
     int m_answered = 0;
     bool m_closeAfter = false;
     bool m_closing = false;
@@ -201,6 +216,7 @@ int FakeHttpServer::countFor(const QString& path) const {
 
 void FakeHttpServer::clearRecords() {
     m_exchanges.clear();
+    ++m_recordsGeneration;
     m_refused = 0;
 }
 

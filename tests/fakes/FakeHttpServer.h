@@ -20,6 +20,8 @@ struct FakeResponse {
     int chunkSize = 0;    // above 0: write the body in pieces of this size ...
     int chunkPauseMs = 0; // ... with this pause after each piece
     bool hangUp = false;  // close the connection without any answer
+    bool noContentLength =
+        false; // send no Content-Length: the body ends when the connection closes
 
     static FakeResponse ok(const QByteArray& body,
                            const QByteArray& contentType = "text/html; charset=utf-8");
@@ -96,6 +98,9 @@ private:
     QMap<QString, FakeHandler> m_routes;
     QMap<QString, FakeHandler> m_prefixRoutes;
     QList<FakeExchange> m_exchanges;
+    // Counts clearRecords(): a connection still answering a request seen before the last
+    // clear has no record left to update.
+    quint64 m_recordsGeneration = 0;
     CertifiedKey m_identity;
     bool m_tls = false;
     int m_refused = 0;

@@ -126,8 +126,10 @@ void FakePlacesServices::applyEnvironment() const {
         qputenv(name.constData(), value);
 }
 
+// A site's address is its folder, so its pages' relative links resolve into it as a browser
+// resolves them.
 QString FakePlacesServices::websiteUrl(const QString& slug) const {
-    return m_web.url("/" + slug);
+    return m_web.url("/" + slug + "/");
 }
 
 QString FakePlacesServices::addWebsite(const QString& slug,
@@ -136,7 +138,7 @@ QString FakePlacesServices::addWebsite(const QString& slug,
     for (const auto& [page, html] : pages) {
         QByteArray body = html;
         body.replace("{site}", site.toUtf8());
-        const QString path = page.isEmpty() ? "/" + slug : "/" + slug + "/" + page;
+        const QString path = "/" + slug + "/" + page;
         m_web.route(path, [this, body](const FakeRequest&) {
             return delayed(FakeResponse::ok(body, "text/html; charset=utf-8"));
         });

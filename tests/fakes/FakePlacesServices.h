@@ -48,9 +48,10 @@ public:
     QString caFile() const;
     QString importScriptUrl() const;
 
-    // Serves a business website under http://127.0.0.1:<port>/<slug>: the page "" is its
-    // home page, other pages sit below it ("contact.html" at .../<slug>/contact.html). "{site}"
-    // in a page stands for the site's address. Returns the site's address.
+    // Serves a business website under http://127.0.0.1:<port>/<slug>/: the page "" is its
+    // home page, other pages sit below it ("contact.html" at .../<slug>/contact.html), so
+    // relative links reach them. "{site}" in a page stands for the site's address (ending in
+    // "/"). Returns the site's address.
     QString addWebsite(const QString& slug, const QList<std::pair<QString, QByteArray>>& pages);
     QString websiteUrl(const QString& slug) const;
 

@@ -78,8 +78,8 @@ SampleSearch FillDemoWorld(PlacesWorld& world, FakePlacesServices& services) {
     services.addWebsite(
         "lakeside-bakery",
         {{"", "<html><head><title>Lakeside Bakery</title></head><body>"
-              "<nav><a href=\"/menu.html\">Menu</a> <a href=\"/contact.html\">Contact us</a> "
-              "<a href='{site}/about-us.html'>Our story</a></nav>"
+              "<nav><a href=\"menu.html\">Menu</a> <a href=\"contact.html\">Contact us</a> "
+              "<a href='{site}about-us.html'>Our story</a></nav>"
               "<p>Fresh bread every morning. Orders: orders@lakeside-bakery.example</p>"
               "</body></html>"},
          {"contact.html", "<p>Write to hello@lakeside-bakery.example or use the form "
@@ -89,12 +89,12 @@ SampleSearch FillDemoWorld(PlacesWorld& world, FakePlacesServices& services) {
     services.addWebsite("cafe-umlaut",
                         {{"", "<html><body><h1>Caf\xc3\xa9 \xc3\x9cmlaut</h1>"
                               "<a href=\"kontakt.html\">Kontakt / Contact</a> <a "
-                              "href=\"/help/faq.html\">Help</a></body></html>"},
+                              "href=\"help/faq.html\">Help</a></body></html>"},
                          {"kontakt.html", "<p>info@cafe-umlaut.example</p>"},
                          {"help/faq.html", "<p>Questions? INFO@cafe-umlaut.example</p>"}});
     services.addWebsite(
         "petal-and-stem",
-        {{"", "<html><body><a href=\"/customer-service.html\">Customer Service</a></body></html>"},
+        {{"", "<html><body><a href=\"customer-service.html\">Customer Service</a></body></html>"},
          {"customer-service.html",
           "<p>care@petal-and-stem.example, weddings@petal-and-stem.example</p>"}});
     services.addWebsite("prairie-bread", {{"", "<html><body>No e-mail here.</body></html>"}});

@@ -8,6 +8,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QTcpServer>
@@ -218,6 +219,120 @@ private Q_SLOTS:
         QVERIFY2(r.ok(), qPrintable(r.errorText));
         QTEST(r.text, "answer");
         QCOMPARE(r.finalUrl.scheme(), QString(endsOverTls ? "https" : "http"));
+    }
+
+    // A redirect into another scheme is not followed; a local file never comes back
+    // as the page.
+    void aRedirectToAnotherSchemeIsRefused_data() {
+        QTest::addColumn<QByteArray>("location");
+        const QString secret = QDir(test::testHome()).filePath("secret.key");
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("top secret");
+        file.close();
+        QTest::newRow("file") << QUrl::fromLocalFile(secret).toEncoded();
+        QTest::newRow("file, upper case") << "FILE://" + secret.toUtf8();
+        QTest::newRow("data") << QByteArray("data:text/html,top%20secret");
+        QTest::newRow("qrc") << QByteArray("qrc:/secret");
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/secret");
+    }
+    void aRedirectToAnotherSchemeIsRefused() {
+        QFETCH(QByteArray, location);
+        m_http.route("/to-elsewhere", FakeResponse::redirect(location));
+        for (bool post : {false, true}) {
+            HttpClient client(tls());
+            client.setRedirectMaximum(5);
+            client.setReadTimeout(2000);
+            const HttpResult r = post ? client.postForm(m_http.url("/to-elsewhere"), "a=1")
+                                      : client.get(m_http.url("/to-elsewhere"));
+            QCOMPARE(r.failure, HttpFailure::InvalidRequest);
+            QVERIFY(r.body.isEmpty());
+            QVERIFY(r.text.isEmpty());
+            QCOMPARE(r.finalUrl, QUrl(m_http.url("/to-elsewhere")));
+        }
+    }
+
+    // A body over the maximum fails, whether announced or not.
+    void aBodyOverTheMaximumFails_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("announced, too large") << true << 300000 << false;
+        QTest::newRow("unannounced, too large") << false << 300000 << false;
+        QTest::newRow("announced, at the maximum") << true << 100000 << true;
+        QTest::newRow("unannounced, at the maximum") << false << 100000 << true;
+    }
+    void aBodyOverTheMaximumFails() {
+        QFETCH(bool, announced);
+        QFETCH(int, size);
+        QFETCH(bool, fits);
+        FakeResponse response = streamed(size, 16384, 5);
+        response.noContentLength = !announced;
+        m_http.route("/big", response);
+        HttpClient client(tls());
+        client.setReadTimeout(5000);
+        client.setMaxBodyBytes(100000);
+        const HttpResult r = client.get(m_http.url("/big"));
+        if (fits) {
+            QVERIFY2(r.ok(), qPrintable(r.errorText));
+            QCOMPARE(r.body.size(), size);
+            return;
+        }
+        QCOMPARE(r.failure, HttpFailure::TooLarge);
+        QVERIFY(r.body.isEmpty());
+        QTRY_VERIFY(!m_http.exchanges().isEmpty() && m_http.exchanges().constFirst().cutByClient);
+        if (announced) // not read at all
+            QVERIFY(m_http.exchanges().constFirst().bodyBytesSent < size);
+    }
+
+    // A body that trickles on forever ends at the deadline, whatever the read
+    // time-out says; so does a chain of redirects.
+    void aRequestEndsAtItsDeadline() {
+        m_http.route("/trickle-forever", streamed(1000, 1, 100));
+        HttpClient client(tls());
+        client.setReadTimeout(5000);
+        client.setDeadline(700);
+        const HttpResult r = client.get(m_http.url("/trickle-forever"));
+        QCOMPARE(r.failure, HttpFailure::DeadlinePassed);
+        QVERIFY(!m_http.exchanges().constFirst().completed);
+
+        FakeResponse slowHop = FakeResponse::redirect("/slow-hop");
+        slowHop.delayMs = 200;
+        m_http.route("/slow-hop", slowHop);
+        client.setRedirectMaximum(1000);
+        QCOMPARE(client.get(m_http.url("/slow-hop")).failure, HttpFailure::DeadlinePassed);
+    }
+
+    // Both limits are configuration with generous defaults.
+    void theLimitsComeFromConfiguration() {
+        const char* bytesName = config::envName(config::Setting::MaxResponseBytes);
+        const char* secondsName = config::envName(config::Setting::RequestDeadlineSeconds);
+        QCOMPARE(QByteArray(bytesName), QByteArray("FERROVANE_MAX_RESPONSE_BYTES"));
+        QCOMPARE(QByteArray(secondsName), QByteArray("FERROVANE_REQUEST_DEADLINE_SECONDS"));
+        {
+            HttpClient client(tls());
+            QCOMPARE(client.maxBodyBytes(), qint64(64) * 1024 * 1024);
+            QCOMPARE(client.deadline(), qint64(300000));
+        }
+        qputenv(bytesName, "1000");
+        qputenv(secondsName, "2");
+        {
+            HttpClient client(tls());
+            QCOMPARE(client.maxBodyBytes(), qint64(1000));
+            QCOMPARE(client.deadline(), qint64(2000));
+            QCOMPARE(client.get(m_http.url("/page")).failure, HttpFailure::None);
+            m_http.route("/kilobytes", FakeResponse::ok(QByteArray(1001, 'k')));
+            QCOMPARE(client.get(m_http.url("/kilobytes")).failure, HttpFailure::TooLarge);
+        }
+        qputenv(bytesName, "lots");
+        qputenv(secondsName, "-5");
+        {
+            HttpClient client(tls());
+            QCOMPARE(client.maxBodyBytes(), qint64(64) * 1024 * 1024);
+            QCOMPARE(client.deadline(), qint64(300000));
+        }
+        qunsetenv(bytesName);
+        qunsetenv(secondsName);
     }
 
     void nestedRequestsEachGetTheirOwnAnswer() {
