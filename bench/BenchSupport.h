@@ -28,13 +28,15 @@ public:
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
 };
 
-// Cancels every list dialog.
+// Cancels every list dialog but a category upload that a benchmark has set up.
 class NoListDialogs final : public ListDialogs {
 public:
+    std::optional<QStringList> categoryLines;
+
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    std::optional<QStringList> uploadCategories() override { return std::nullopt; }
+    std::optional<QStringList> uploadCategories() override { return categoryLines; }
     std::optional<LocationUpload> uploadLocations() override { return std::nullopt; }
     std::optional<QString> pickLocation(const QString&, const std::optional<QString>&) override {
         return std::nullopt;
