@@ -2,6 +2,7 @@
 
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
+#include "app/dialogs/ListDialogs.h"
 #include "common/BusinessRecord.h"
 #include "common/MessagePump.h"
 #include "platform/FileDialogs.h"
@@ -27,6 +28,21 @@ public:
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
 };
 
+// Cancels every list dialog but a category upload that a benchmark has set up.
+class NoListDialogs final : public ListDialogs {
+public:
+    std::optional<QStringList> categoryLines;
+
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QStringList> uploadCategories() override { return categoryLines; }
+    std::optional<LocationUpload> uploadLocations() override { return std::nullopt; }
+    std::optional<QString> pickLocation(const QString&, const std::optional<QString>&) override {
+        return std::nullopt;
+    }
+};
+
 // The window works in a home of its own, never in the user's data folder.
 struct ThrowawayHome {
     QTemporaryDir dir;
@@ -40,8 +56,9 @@ struct ThrowawayHome {
 struct ShownWindow {
     SilentBoxes boxes;
     NoFileDialogs dialogs;
+    NoListDialogs listDialogs;
     Launcher launcher;
-    AppSession session{QStringList{}, Seams{boxes, dialogs, launcher}};
+    AppSession session{QStringList{}, Seams{boxes, dialogs, listDialogs, launcher}};
     MainWindow window{session};
 
     ShownWindow() {

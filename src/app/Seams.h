@@ -4,6 +4,7 @@ namespace ferrovane {
 
 class FileDialogs;
 class Launcher;
+class ListDialogs;
 class MessageBoxes;
 class TaskRunner;
 
@@ -12,6 +13,8 @@ class TaskRunner;
 struct Seams {
     MessageBoxes& boxes;
     FileDialogs& fileDialogs;
+    // The input, upload and location picker dialogs of the category and location lists.
+    ListDialogs& listDialogs;
     // Opens addresses in the browser and starts programs.
     Launcher& launcher;
     // Runs each task; null runs the places search.

@@ -3,6 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
+#include "app/dialogs/QtListDialogs.h"
+#include "common/LocationDatabase.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 
@@ -29,11 +31,14 @@ int main(int argc, char* argv[]) {
 
     QtMessageBoxes boxes;
     QtFileDialogs fileDialogs;
+    QtListDialogs listDialogs(boxes, fileDialogs, LocationDatabasePath());
     Launcher launcher;
-    AppSession session(QCoreApplication::arguments().mid(1), Seams{boxes, fileDialogs, launcher});
+    AppSession session(QCoreApplication::arguments().mid(1),
+                       Seams{boxes, fileDialogs, listDialogs, launcher});
     MainWindow window(session);
     boxes.setParentWidget(&window);
     fileDialogs.setParentWidget(&window);
+    listDialogs.setParentWidget(&window);
     window.show();
     return app.exec();
 }

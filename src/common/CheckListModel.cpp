@@ -54,6 +54,17 @@ void CheckListModel::append(const QString& text, bool checked) {
     endInsertRows();
 }
 
+void CheckListModel::appendChecked(const QStringList& texts) {
+    if (texts.isEmpty())
+        return;
+    const int first = count();
+    beginInsertRows(QModelIndex(), first, first + int(texts.size()) - 1);
+    m_items.reserve(m_items.size() + size_t(texts.size()));
+    for (const QString& text : texts)
+        m_items.push_back(Item{text, true});
+    endInsertRows();
+}
+
 void CheckListModel::setLines(const QStringList& lines) {
     beginResetModel();
     m_items.clear();

@@ -25,6 +25,8 @@ public:
     QStringList lines() const;
 
     void append(const QString& text, bool checked = false);
+    // Appends the texts, all checked, in one insertion.
+    void appendChecked(const QStringList& texts);
     void setLines(const QStringList& lines); // replaces everything, all unchecked
     void setText(int row, const QString& text);
     void setChecked(int row, bool checked);

@@ -1,5 +1,7 @@
 #include "common/KeySet.h"
 
+#include <utility>
+
 namespace ferrovane {
 
 bool KeySet::insert(const QString& key) {
@@ -8,11 +10,24 @@ bool KeySet::insert(const QString& key) {
     return m_keys.size() != before;
 }
 
+bool KeySet::insert(QString&& key) {
+    foldInPlace(key);
+    const qsizetype before = m_keys.size();
+    m_keys.insert(key);
+    return m_keys.size() != before;
+}
+
 QString KeySet::fold(const QString& key) {
+    QString folded = key; // shared until foldInPlace writes to it
+    foldInPlace(folded);
+    return folded;
+}
+
+void KeySet::foldInPlace(QString& key) {
     // Keys are mostly ASCII: fold A-Z by hand and leave full case folding to the rest.
     bool ascii = true;
     bool hasUpper = false;
-    for (const QChar c : key) {
+    for (const QChar c : std::as_const(key)) {
         const char16_t u = c.unicode();
         if (u >= 0x80) {
             ascii = false;
@@ -21,17 +36,19 @@ QString KeySet::fold(const QString& key) {
         if (u >= u'A' && u <= u'Z')
             hasUpper = true;
     }
-    if (!ascii)
-        return key.toCaseFolded();
-    if (!hasUpper)
-        return key;
-    QString folded = key;
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        const char16_t u = folded.at(i).unicode();
-        if (u >= u'A' && u <= u'Z')
-            folded[i] = QChar(char16_t(u + 32));
+    if (!ascii) {
+        key = std::move(key).toCaseFolded();
+        return;
     }
-    return folded;
+    if (!hasUpper)
+        return;
+    // data() copies only when the text is shared; a key built for the lookup is not.
+    QChar* c = key.data();
+    for (QChar* const end = c + key.size(); c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u >= u'A' && u <= u'Z')
+            *c = QChar(char16_t(u + 32));
+    }
 }
 
 } // namespace ferrovane

@@ -12,6 +12,8 @@ public:
     bool contains(const QString& key) const { return m_keys.contains(fold(key)); }
     // Adds the key unless an equal one (ignoring case) is there; true when it was added.
     bool insert(const QString& key);
+    // The same, folding the given key in place instead of a copy of it.
+    bool insert(QString&& key);
     // Removes the equal key when present; true when one was removed.
     bool remove(const QString& key) { return m_keys.remove(fold(key)); }
     void clear() { m_keys.clear(); }
@@ -21,6 +23,7 @@ public:
 
 private:
     static QString fold(const QString& key);
+    static void foldInPlace(QString& key);
     QSet<QString> m_keys;
 };
 

@@ -2,23 +2,31 @@
 
 #include "common/Utilities.h"
 
+#include <iterator>
+
 namespace ferrovane {
 
 QString TaskKey(const SearchTask& task) {
-    const QChar dash = QLatin1Char('-');
-    QString joined;
-    joined.reserve(task.category.size() + task.location.size() + task.state.size() +
-                   task.city.size() + task.zip.size() + 4);
-    joined += task.category;
-    joined += dash;
-    joined += task.location;
-    joined += dash;
-    joined += task.state;
-    joined += dash;
-    joined += task.city;
-    joined += dash;
-    joined += task.zip;
-    return UpperCaseAscii(joined);
+    // Every task of an expansion makes one, so the key is written into one allocation and
+    // upper-cased on the way rather than appended piece by piece and copied.
+    const QString* const pieces[] = {&task.category, &task.location, &task.state, &task.city,
+                                     &task.zip};
+    qsizetype size = std::size(pieces) - 1;
+    for (const QString* piece : pieces)
+        size += piece->size();
+    QString key(size, Qt::Uninitialized);
+    QChar* out = key.data();
+    bool first = true;
+    for (const QString* piece : pieces) {
+        if (!first)
+            *out++ = QLatin1Char('-');
+        first = false;
+        for (const QChar c : *piece) {
+            const char16_t u = c.unicode();
+            *out++ = (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
+        }
+    }
+    return key;
 }
 
 bool IsDatabaseEntry(const QString& entry) {

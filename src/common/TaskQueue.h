@@ -26,6 +26,9 @@ public:
 
     // Adds the task unless one with its key is pending; true when it was added.
     bool addNew(const SearchTask& task);
+    // Makes room for that many more keys, so a long expansion does not grow the key set
+    // (and hash every key again) step by step.
+    void reserve(qsizetype more) { m_keys.reserve(m_keys.size() + more); }
     // Rows of a task file: every line becomes a row, each key is recorded once.
     void addLoaded(const std::vector<SearchTask>& tasks);
     // Removes the row and its key.

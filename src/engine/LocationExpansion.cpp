@@ -138,6 +138,12 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
                                .arg(table, name));
         return rows.fieldAsString(column);
     };
+    if (zipColumn >= 0) {
+        qsizetype zipCount = 0;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            zipCount += rows.value(row, zipColumn).count(QLatin1Char(',')) + 1;
+        m_tasks.reserve(zipCount);
+    }
     int counter = 0;
     ThrottledMessagePump pump;
     for (; !rows.eof(); rows.next()) {

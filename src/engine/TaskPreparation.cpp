@@ -6,6 +6,8 @@
 #include "common/SearchTask.h"
 #include "common/TaskQueue.h"
 
+#include <QScopeGuard>
+
 namespace ferrovane {
 
 TaskPreparation::TaskPreparation(const CheckListModel& categories, const CheckListModel& locations,
@@ -18,6 +20,12 @@ TaskPreparation::TaskPreparation(const CheckListModel& categories, const CheckLi
     , m_expandDatabaseEntry(std::move(expansion)) {}
 
 void TaskPreparation::prepareTasks() {
+    const bool outer = !m_preparing;
+    m_preparing = true;
+    const auto done = qScopeGuard([this, outer] {
+        if (outer)
+            m_preparing = false;
+    });
     const CheckListModel& categories = m_categories;
     const CheckListModel& locations = m_locations;
     // The lists stay editable while messages are processed, so the bounds are read again

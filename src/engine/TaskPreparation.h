@@ -21,6 +21,9 @@ public:
                     TaskQueue& tasks, const RunState& state, DatabaseExpansion expansion = {});
 
     void prepareTasks();
+    // True while prepareTasks walks the lists; the list commands that add, change or remove
+    // items wait for it to end.
+    bool preparing() const { return m_preparing; }
 
 private:
     const CheckListModel& m_categories;
@@ -28,6 +31,7 @@ private:
     TaskQueue& m_tasks;
     const RunState& m_state;
     DatabaseExpansion m_expandDatabaseEntry;
+    bool m_preparing = false;
 };
 
 } // namespace ferrovane

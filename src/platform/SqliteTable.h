@@ -26,6 +26,10 @@ public:
     int fieldIndex(const QString& name) const;
     // The value of a column of the current row; empty text past the end or out of range.
     QString fieldAsString(int column) const;
+    // The value of any row, for a look ahead that leaves the current row where it is.
+    const QString& value(int row, int column) const {
+        return m_values[size_t(row) * size_t(columnCount()) + size_t(column)];
+    }
 
 private:
     QStringList m_columns;

@@ -3,6 +3,7 @@
 #include "app/AppSession.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedLauncher.h"
+#include "support/ScriptedListDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
 namespace ferrovane::test {
@@ -11,11 +12,12 @@ namespace ferrovane::test {
 struct SessionFixture {
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs dialogs;
+    ScriptedListDialogs listDialogs;
     ScriptedLauncher launcher;
     AppSession session;
 
     explicit SessionFixture(const QStringList& arguments = {}, TaskRunner* runner = nullptr)
-        : session(arguments, Seams{boxes, dialogs, launcher, runner}) {}
+        : session(arguments, Seams{boxes, dialogs, listDialogs, launcher, runner}) {}
 };
 
 } // namespace ferrovane::test

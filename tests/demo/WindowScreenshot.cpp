@@ -6,6 +6,7 @@
 
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
+#include "app/dialogs/ListDialogs.h"
 #include "app/panels/ResultListPanel.h"
 #include "app/panels/TaskListPanel.h"
 #include "app/panels/TopBar.h"
@@ -29,7 +30,10 @@ using namespace ferrovane;
 namespace {
 
 // Nobody is there to answer: every box is OK, every dialog cancelled, nothing is opened.
-class NobodyAnswers final : public MessageBoxes, public FileDialogs, public Launcher {
+class NobodyAnswers final : public MessageBoxes,
+                            public FileDialogs,
+                            public ListDialogs,
+                            public Launcher {
 public:
     bool show(Kind, const QString& text, bool) override {
         std::fprintf(stderr, "box: %s\n", qPrintable(text));
@@ -38,6 +42,14 @@ public:
     std::optional<QString> saveFile(const SaveFileRequest&) override { return std::nullopt; }
     std::optional<QString> openFile(const OpenFileRequest&) override { return std::nullopt; }
     std::optional<QString> selectFolder(const QString&) override { return std::nullopt; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QStringList> uploadCategories() override { return std::nullopt; }
+    std::optional<LocationUpload> uploadLocations() override { return std::nullopt; }
+    std::optional<QString> pickLocation(const QString&, const std::optional<QString>&) override {
+        return std::nullopt;
+    }
     bool openUrl(const QString&) override { return false; }
     bool startDetached(const QString&, const QStringList&) override { return false; }
 };
@@ -64,7 +76,7 @@ int main(int argc, char* argv[]) {
     }
 
     NobodyAnswers nobody;
-    AppSession session({}, Seams{nobody, nobody, nobody});
+    AppSession session({}, Seams{nobody, nobody, nobody, nobody});
     session.settings().RandomDelay = QStringLiteral("0"); // no waiting between requests
     MainWindow window(session);
     window.show();

@@ -4,6 +4,7 @@
 
 class QGridLayout;
 class QListView;
+class QPushButton;
 
 namespace ferrovane {
 
@@ -19,7 +20,23 @@ public:
 
     QListView* list() const { return m_list; }
 
+public Q_SLOTS:
+    // Asks for a category and appends it, checked, unless present; writes the list and the
+    // check marks also after a cancel.
+    void addCategory();
+    // Replaces the highlighted category's text in place unless the new text is present.
+    void editCategory();
+    // Asks, then removes the checked categories.
+    void deleteChecked();
+    // Appends the lines of the upload dialog, trimmed; writes the list only.
+    void uploadCategories();
+    void selectAll();
+    void clearSelection();
+
 private:
+    void saveListAndCheckMarks();
+    bool listsBusy() const;
+
     AppSession& m_session;
     CommandGuard& m_guard;
     QListView* m_list = nullptr;

@@ -2,9 +2,16 @@
 
 #include "app/AppSession.h"
 #include "app/CommandGuard.h"
+#include "app/dialogs/ListDialogs.h"
+#include "app/panels/CheckListEdits.h"
 #include "app/panels/PanelParts.h"
+#include "common/LocationEntry.h"
+#include "platform/MessageBoxes.h"
 
+#include <QGridLayout>
 #include <QListView>
+#include <QPushButton>
+#include <QScopeGuard>
 
 namespace ferrovane {
 
@@ -15,6 +22,122 @@ LocationListPanel::LocationListPanel(AppSession& session, CommandGuard& guard, Q
     m_list = panelparts::checkList(QStringLiteral("locationList"), &m_session.locations(), this);
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Locations"), this), m_list);
+
+    m_add = panelparts::button(QStringLiteral("Add"), this);
+    m_edit = panelparts::button(QStringLiteral("Edit"), this);
+    auto* deleteButton = panelparts::button(QStringLiteral("Delete"), this);
+    auto* uploadButton = panelparts::button(QStringLiteral("Upload"), this);
+    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
+    panelparts::buttonRows(m_buttons, {m_add, m_edit, deleteButton},
+                           {uploadButton, selectAllButton, clearButton});
+
+    connect(m_add, &QPushButton::clicked, this, &LocationListPanel::addLocation);
+    connect(m_edit, &QPushButton::clicked, this, &LocationListPanel::editLocation);
+    connect(deleteButton, &QPushButton::clicked, this, &LocationListPanel::deleteChecked);
+    connect(uploadButton, &QPushButton::clicked, this, &LocationListPanel::uploadLocations);
+    connect(selectAllButton, &QPushButton::clicked, this, &LocationListPanel::selectAll);
+    connect(clearButton, &QPushButton::clicked, this, &LocationListPanel::clearSelection);
+    connect(&m_session.locations(), &CheckListModel::checkClicked, this, [this] {
+        m_guard.run([this] {
+            m_session.dataFiles().saveSettings();
+            m_session.dataFiles().saveCheckMarks();
+        });
+    });
+}
+
+bool LocationListPanel::listsBusy() const {
+    // Task preparation reads the lists between message pumps; items must not come, change or
+    // go under it.
+    return m_session.preparation().preparing();
+}
+
+void LocationListPanel::saveListAndCheckMarks() {
+    m_session.dataFiles().saveLocations();
+    m_session.dataFiles().saveCheckMarks();
+}
+
+void LocationListPanel::addLocation() {
+    m_guard.run([this] {
+        if (listsBusy())
+            return;
+        // The picker processes messages while it fills; the same command must not start again.
+        m_add->setEnabled(false);
+        const auto enableAgain = qScopeGuard([this] { m_add->setEnabled(true); });
+        const std::optional<QString> entry =
+            m_session.seams().listDialogs.pickLocation(QStringLiteral("Add Location"), {});
+        CheckListModel& list = m_session.locations();
+        if (entry && !entry->isEmpty() && !checklist::contains(list, *entry))
+            list.append(*entry, true);
+        saveListAndCheckMarks();
+    });
+}
+
+void LocationListPanel::editLocation() {
+    m_guard.run([this] {
+        m_edit->setEnabled(false);
+        const auto finish = qScopeGuard([this] {
+            m_list->setFocus();
+            m_edit->setEnabled(true);
+        });
+        if (!listsBusy())
+            editCommand();
+    });
+}
+
+void LocationListPanel::editCommand() {
+    CheckListModel& list = m_session.locations();
+    const QPersistentModelIndex item = checklist::currentItem(*m_list);
+    if (!item.isValid())
+        return;
+    const QString before = list.text(item.row());
+    const std::optional<QString> entry =
+        m_session.seams().listDialogs.pickLocation(QStringLiteral("Edit Location"), before);
+    // The picker processes messages while it fills, so the list may change meanwhile. The item
+    // is held, not its row: when it went, the command ends without a change.
+    if (entry && !entry->isEmpty() && checklist::stillHolds(list, item, before) &&
+        !checklist::contains(list, *entry))
+        list.setText(item.row(), *entry);
+    saveListAndCheckMarks();
+}
+
+void LocationListPanel::deleteChecked() {
+    m_guard.run([this] {
+        if (listsBusy() || m_session.locations().count() == 0)
+            return;
+        if (!m_session.seams().boxes.confirm(
+                QStringLiteral("Are you sure to delete selected locations?")))
+            return;
+        checklist::removeChecked(m_session.locations());
+        saveListAndCheckMarks();
+    });
+}
+
+void LocationListPanel::uploadLocations() {
+    m_guard.run([this] {
+        if (listsBusy())
+            return;
+        if (const std::optional<LocationUpload> upload =
+                m_session.seams().listDialogs.uploadLocations()) {
+            QStringList entries;
+            entries.reserve(upload->lines.size());
+            for (const QString& line : upload->lines) {
+                const QString entry = uploadedLocationEntry(line, upload->country);
+                if (!entry.isEmpty())
+                    entries.append(entry);
+            }
+            checklist::appendNew(m_session.locations(), entries);
+        }
+        m_session.dataFiles().saveLocations();
+    });
+}
+
+void LocationListPanel::selectAll() {
+    m_guard.run([this] { m_session.locations().setAllChecked(true); });
+}
+
+void LocationListPanel::clearSelection() {
+    m_guard.run([this] { m_session.locations().setAllChecked(false); });
 }
 
 } // namespace ferrovane

@@ -48,4 +48,15 @@ QPushButton* button(const QString& caption, QWidget* parent) {
     return button;
 }
 
+void buttonRows(QGridLayout* grid, std::initializer_list<QPushButton*> first,
+                std::initializer_list<QPushButton*> second) {
+    int row = 0;
+    for (const auto& buttons : {first, second}) {
+        int column = 0;
+        for (QPushButton* button : buttons)
+            grid->addWidget(button, row, column++);
+        ++row;
+    }
+}
+
 } // namespace ferrovane::panelparts

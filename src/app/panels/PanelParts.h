@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QAbstractItemModel;
 class QGridLayout;
 class QLabel;
@@ -22,6 +24,9 @@ QListView* checkList(const QString& name, QAbstractItemModel* model, QWidget* pa
 QGridLayout* stack(QWidget* panel, QLabel* header, QWidget* list);
 // A button whose accessible name is its caption.
 QPushButton* button(const QString& caption, QWidget* parent);
+// Lays the buttons out in two rows of equal columns.
+void buttonRows(QGridLayout* grid, std::initializer_list<QPushButton*> first,
+                std::initializer_list<QPushButton*> second);
 
 } // namespace panelparts
 
