@@ -6,6 +6,7 @@
 #include "common/RunView.h"
 #include "common/Settings.h"
 #include "data/DataTestHelpers.h"
+#include "data/ExportColumns.h"
 #include "data/Selection.h"
 #include "platform/Shell.h"
 #include "support/ScriptedFileDialogs.h"
@@ -157,19 +158,20 @@ private Q_SLOTS:
         QVERIFY(e.boxes.shown().isEmpty());
     }
 
-    void valuesAndDelimiterAreWrittenUnchanged_data() {
+    void valuesAndDelimiterAreWrittenAsCsv_data() {
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("quote, delimiter and line break inside")
+        QTest::newRow("quote doubled; delimiter and line break kept inside the quotes")
             << ","
-            << "A \"Best\", Inc.\r\nUnit 2" << QByteArray("\"A \"Best\", Inc.\r\nUnit 2\",\"p\"");
+            << "A \"Best\", Inc.\r\nUnit 2"
+            << QByteArray("\"A \"\"Best\"\", Inc.\r\nUnit 2\",\"p\"");
         QTest::newRow("empty delimiter") << ""
                                          << "Name" << QByteArray("\"Name\"\"p\"");
         QTest::newRow("blanks kept, non-ASCII as UTF-8")
             << "\t" << QString::fromUtf8(" Müller ") << QByteArray("\" M\xC3\xBCller \"\t\"p\"");
     }
-    void valuesAndDelimiterAreWrittenUnchanged() {
+    void valuesAndDelimiterAreWrittenAsCsv() {
         QFETCH(QString, delimiter);
         QFETCH(QString, name);
         QFETCH(QByteArray, line);
@@ -186,6 +188,55 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
         QCOMPARE(bytes.mid(bytes.indexOf("\r\n") + 2).chopped(2), line);
+    }
+
+    // A value never runs as a formula when the file is opened in a spreadsheet, and a quote in
+    // it never shifts the later columns; numbers stay as they are.
+    void valuesThatWouldRunAsFormulasAreNeutralised_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("equals") << "=HYPERLINK(\"http://x.example\",\"y\")"
+                                << "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"y\"\")\"";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "\"'@SUM(A1)\"";
+        QTest::newRow("tab") << "\t=1"
+                             << "\"'\t=1\"";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "\"'\r=1\"";
+        QTest::newRow("plus and a formula") << "+cmd|' /C calc'!A0"
+                                            << "\"'+cmd|' /C calc'!A0\"";
+        QTest::newRow("minus and a formula") << "-2+3"
+                                             << "\"'-2+3\"";
+        QTest::newRow("a sign alone") << "-"
+                                      << "\"'-\"";
+        QTest::newRow("phone with blanks") << "+1 312-555-0102"
+                                           << "\"'+1 312-555-0102\"";
+        QTest::newRow("phone number") << "+15087520101"
+                                      << "\"+15087520101\"";
+        QTest::newRow("coordinate") << "-71.833191"
+                                    << "\"-71.833191\"";
+        QTest::newRow("signed fraction") << "-.5"
+                                         << "\"-.5\"";
+        QTest::newRow("equals later on") << "a=b"
+                                         << "\"a=b\"";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+    }
+    void valuesThatWouldRunAsFormulasAreNeutralised() {
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        Export e;
+        BusinessRecord record;
+        record[BusinessRecord::BusinessName] = value;
+        record[BusinessRecord::Phone] = "+15087520101";
+        e.results.append(record);
+        e.select({0});
+        e.settings.ExportFields = "Business Name,Phone";
+        QVERIFY(e.save(m_dir.filePath("formulas.csv"), false));
+        const QByteArray bytes = readBytes(m_dir.filePath("formulas.csv"));
+        QCOMPARE(bytes.mid(bytes.indexOf("\r\n") + 2), field.toUtf8() + ",\"+15087520101\"\r\n");
+        // The single record file of the run is written the same way.
+        QCOMPARE(QuotedLine({value, "-71.833191"}, ","), field + ",\"-71.833191\"");
     }
 
     void anExistingFileIsReplacedWithoutAQuestion() {
