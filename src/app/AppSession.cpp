@@ -3,9 +3,14 @@
 #include "app/UpdateCheck.h"
 
 #include "common/LocationDatabase.h"
+#include "data/DataFolder.h"
+#include "platform/MessageBoxes.h"
 #include "platform/OsVersion.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <functional>
 
 namespace ferrovane {
 
@@ -48,18 +53,40 @@ bool AppSession::checkForUpdates(bool silent) {
 }
 
 void AppSession::loadDataFiles() {
-    // Each load on its own: a failing one ends where it failed, without a message, and the
-    // next still runs.
-    const auto quietly = [](auto load) {
+    // Each load on its own: a failing one ends where it failed and the next still runs. A file
+    // that did not load cleanly is kept aside before any save can overwrite what it still
+    // holds, and the user is told once, when the window shows.
+    const auto load = [this](const char* name, const std::function<Status()>& read) {
+        QString error;
         try {
-            (void)load();
-        } catch (...) {
+            const Status loaded = read();
+            if (loaded.ok())
+                return;
+            error = loaded.errorText();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
         }
+        const QString keptAs = m_files.keepAside(name);
+        if (keptAs.isEmpty())
+            return;
+        m_loadProblems.append(
+            QStringLiteral("\"%1\" could not be read (%2). It was kept as \"%3\"; what it did "
+                           "not give is back at its defaults.")
+                .arg(QDir::toNativeSeparators(m_files.filePath(name)), error,
+                     QDir::toNativeSeparators(keptAs)));
     };
-    quietly([this] { return m_files.loadLocations(); });
-    quietly([this] { return m_files.loadCategories(); });
-    quietly([this] { return m_files.loadSettings(); });
-    quietly([this] { return m_files.loadCheckMarks(); });
+    load(datafile::Locations, [this] { return m_files.loadLocations(); });
+    load(datafile::Categories, [this] { return m_files.loadCategories(); });
+    load(datafile::Settings, [this] { return m_files.loadSettings(); });
+    load(datafile::CheckMarks, [this] { return m_files.loadCheckMarks(); });
+}
+
+void AppSession::tellLoadProblems() {
+    if (m_loadProblems.isEmpty())
+        return;
+    const QString text = m_loadProblems.join(QStringLiteral("\n\n"));
+    m_loadProblems.clear();
+    m_seams.boxes.warning(text);
 }
 
 } // namespace ferrovane

@@ -53,6 +53,10 @@ public:
     // window to close (SessionEvents) and answers true.
     bool checkForUpdates(bool silent);
 
+    // Tells, once, which data files did not load cleanly and where they were kept.
+    void tellLoadProblems();
+    const QStringList& loadProblems() const { return m_loadProblems; }
+
 private:
     RunHooks makeHooks();
     void loadDataFiles();
@@ -74,6 +78,7 @@ private:
     PlacesSearch m_places{m_downloader, m_settings,  m_state, m_lists.results,
                           m_view,       m_harvester, m_poster};
     RunController m_run;
+    QStringList m_loadProblems;
 };
 
 } // namespace ferrovane

@@ -134,6 +134,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startUp() {
+    m_guard.run([this] { m_session.tellLoadProblems(); });
     m_guard.run([this] { m_session.run().startUp(); },
                 [this] { m_session.state().runInProgress = false; });
 }

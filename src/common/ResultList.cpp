@@ -4,7 +4,8 @@ namespace ferrovane {
 
 void ResultList::addLoaded(std::vector<BusinessRecord> records) {
     std::erase_if(records, [this](const BusinessRecord& record) {
-        return !m_metPlaces.insert(record[BusinessRecord::DetailsLink]);
+        return !m_metPlaces.insert(record.hasPlaceId ? record.placeId
+                                                     : record[BusinessRecord::DetailsLink]);
     });
     m_model.appendMany(std::move(records));
 }

@@ -29,8 +29,8 @@ public:
     qsizetype metCount() const { return m_metPlaces.size(); }
 
     void append(BusinessRecord record) { m_model.append(std::move(record)); }
-    // Rows of a results file, keyed by their Details Link: a row whose key is met already is
-    // dropped.
+    // Rows of a results file, keyed by their place id, or by their Details Link when the file
+    // kept none: a row whose key is met already is dropped.
     void addLoaded(std::vector<BusinessRecord> records);
     // Removes the rows; a row that carries a place id takes its key with it.
     void removeRows(const QList<int>& rows);

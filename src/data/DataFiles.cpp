@@ -14,11 +14,14 @@
 #include "data/SettingsFile.h"
 #include "data/TaskFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+
+#include <functional>
 
 namespace ferrovane {
 
@@ -35,6 +38,16 @@ void DataFiles::prepareFolder(const QString& appDataPath, int osVersion) {
     m_folder = PrepareDataFolder(appDataPath);
     m_state.tempItemsPath = filePath(datafile::TempItems);
     m_state.tempTasksPath = filePath(datafile::TempTasks);
+}
+
+QString DataFiles::keepAside(const char* name) const {
+    const QString path = filePath(name);
+    if (!QFile::exists(path))
+        return QString();
+    const QString kept = path + QLatin1Char('.') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                         QStringLiteral(".unreadable");
+    return QFile::rename(path, kept) ? kept : QString();
 }
 
 QString DataFiles::filePath(const char* name) const {
@@ -83,7 +96,7 @@ void DataFiles::loadResults(const QString& path) {
     readResultsFile(path, m_lists.results, m_view);
 }
 
-bool DataFiles::saveTasks(const QString& path, bool all) {
+Status DataFiles::saveTasks(const QString& path, bool all) {
     return writeTaskFile(path, m_lists.tasks.model(), m_lists.tasks.selection(), all);
 }
 
@@ -94,11 +107,25 @@ void DataFiles::loadTasks(const QString& path) {
 void DataFiles::autosave() {
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data automatically..."));
     ProcessMessages();
-    saveResults(m_state.tempItemsPath);
-    saveTasks(m_state.tempTasksPath, true);
-    saveCheckMarks();
-    saveCategories();
-    saveLocations();
+    // Every file is tried, so one that cannot be written costs no other; each failure is told.
+    QStringList errors;
+    const auto attempt = [&errors](const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const AppError& error) {
+            errors.append(error.message());
+        }
+    };
+    attempt([this] { saveResults(m_state.tempItemsPath); });
+    attempt([this] {
+        if (const Status written = saveTasks(m_state.tempTasksPath, true); !written.ok())
+            throw AppError(written.errorText());
+    });
+    attempt([this] { saveCheckMarks(); });
+    attempt([this] { saveCategories(); });
+    attempt([this] { saveLocations(); });
+    if (!errors.isEmpty())
+        throw AppError(errors.join(QLatin1Char('\n')));
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
     ProcessMessages();
 }

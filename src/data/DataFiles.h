@@ -26,6 +26,9 @@ public:
     const QString& folder() const { return m_folder; }
     bool hasAppData() const { return m_hasAppData; }
     QString filePath(const char* name) const;
+    // Renames a data file that did not load cleanly beside itself, so no save overwrites it;
+    // the new path, or empty when there was no such file or it could not be renamed.
+    QString keepAside(const char* name) const;
 
     Status loadLocations();
     Status loadCategories();
@@ -39,11 +42,12 @@ public:
 
     void saveResults(const QString& path);
     void loadResults(const QString& path);
-    bool saveTasks(const QString& path, bool all);
+    Status saveTasks(const QString& path, bool all);
     void loadTasks(const QString& path);
 
-    // Results, every task, the check marks and both lists, in this order; a failing file ends
-    // it there and its error goes to the caller.
+    // Results, every task, the check marks and both lists, in this order. Every file is tried;
+    // when any could not be written, one AppError names each of them and "Data saved!" is not
+    // shown.
     void autosave();
 
     // Appends the last result row to a delimited file (header first when the file is new).

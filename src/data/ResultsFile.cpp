@@ -4,6 +4,7 @@
 #include "common/MessagePump.h"
 #include "common/ResultList.h"
 #include "common/RunView.h"
+#include "data/RecordFields.h"
 #include "data/SafeFile.h"
 #include "data/TextSink.h"
 
@@ -21,7 +22,13 @@ void writeResultsFile(const QString& path, const ResultsModel& results) {
             for (int field = 0; field < BusinessRecord::FieldCount; ++field) {
                 if (field > 0)
                     sink.append(QLatin1StringView("^"));
-                sink.append(record.values[size_t(field)]);
+                appendField(sink, record.values[size_t(field)]);
+            }
+            // The place id rides along as an 18th field, which readers of 17 ignore: a resumed
+            // task then knows the places it already listed.
+            if (record.hasPlaceId && !record.placeId.isEmpty()) {
+                sink.append(QLatin1StringView("^"));
+                appendField(sink, record.placeId);
             }
             sink.append(QLatin1StringView("\r\n"));
         }
@@ -41,17 +48,23 @@ void readResultsFile(const QString& path, ResultList& results, RunView& view) {
             [&](QStringView line) {
                 BusinessRecord& record = rows.emplace_back();
                 int field = 0;
-                qsizetype start = 0;
-                while (field < BusinessRecord::FieldCount) {
+                qsizetype start = 0; // where the next field begins; -1 after the last one
+                while (field < BusinessRecord::FieldCount && start >= 0) {
                     const qsizetype at = line.indexOf(u'^', start);
                     const qsizetype end = at < 0 ? line.size() : at;
                     record.values[size_t(field++)] = line.sliced(start, end - start).toString();
-                    if (at < 0)
-                        break;
-                    start = at + 1;
+                    start = at < 0 ? -1 : at + 1;
                 }
-                if (field < BusinessRecord::FieldCount)
+                if (field < BusinessRecord::FieldCount) {
                     rows.pop_back();
+                    return;
+                }
+                if (start >= 0) {
+                    const qsizetype at = line.indexOf(u'^', start);
+                    record.placeId =
+                        line.sliced(start, (at < 0 ? line.size() : at) - start).toString();
+                    record.hasPlaceId = !record.placeId.isEmpty();
+                }
             },
             &error,
             [&](qsizetype lines) {

@@ -4,6 +4,7 @@
 #include "common/MessagePump.h"
 #include "common/RunView.h"
 #include "common/TaskQueue.h"
+#include "data/RecordFields.h"
 #include "data/SafeFile.h"
 #include "data/Selection.h"
 #include "data/TextSink.h"
@@ -12,27 +13,24 @@
 
 namespace ferrovane {
 
-bool writeTaskFile(const QString& path, const TaskListModel& tasks,
-                   const QItemSelectionModel& selection, bool all) {
+Status writeTaskFile(const QString& path, const TaskListModel& tasks,
+                     const QItemSelectionModel& selection, bool all) {
     const std::vector<bool> selected =
         all ? std::vector<bool>() : SelectedRows(selection, tasks.count());
-    return ReplaceFileWith(path,
-                           [&](TextSink& sink) {
-                               const QLatin1StringView hat("^");
-                               for (int row = 0; row < tasks.count(); ++row) {
-                                   if (!all && !selected[size_t(row)])
-                                       continue;
-                                   const SearchTask& task = tasks.task(row);
-                                   for (const QString* field :
-                                        {&task.category, &task.location, &task.state, &task.city}) {
-                                       sink.append(*field);
-                                       sink.append(hat);
-                                   }
-                                   sink.append(task.zip);
-                                   sink.append(QLatin1StringView("\r\n"));
-                               }
-                           })
-        .ok();
+    return ReplaceFileWith(path, [&](TextSink& sink) {
+        const QLatin1StringView hat("^");
+        for (int row = 0; row < tasks.count(); ++row) {
+            if (!all && !selected[size_t(row)])
+                continue;
+            const SearchTask& task = tasks.task(row);
+            for (const QString* field : {&task.category, &task.location, &task.state, &task.city}) {
+                appendField(sink, *field);
+                sink.append(hat);
+            }
+            appendField(sink, task.zip);
+            sink.append(QLatin1StringView("\r\n"));
+        }
+    });
 }
 
 void readTaskFile(const QString& path, TaskQueue& tasks, RunView& view) {

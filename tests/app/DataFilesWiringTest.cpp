@@ -103,6 +103,40 @@ private Q_SLOTS:
         QCOMPARE(readData("temptasks.dat"), QByteArray());
     }
 
+    // A settings file that stopped loading part way was overwritten with defaults by the next
+    // save (any check-mark click): it is kept aside first, and the user is told once.
+    void aFileThatDidNotLoadIsKeptAsideAndToldOnce() {
+        const QByteArray broken = "<%%eHost%%>proxy.local<%%/eHost%%>\r\n"
+                                  "<%%cSubmitResults%%>perhaps<%%/cSubmitResults%%>\r\n"
+                                  "<%%eImportScript%%>http://127.0.0.1/i<%%/eImportScript%%>\r\n";
+        writeData("settings.dat", broken);
+        WindowFixture f;
+        const QStringList kept =
+            QDir(dataFolder()).entryList({"settings.dat.*.unreadable"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(!QFile::exists(dataFolder() + "/settings.dat"));
+        QCOMPARE(f.session.settings().ProxyHost, QString("proxy.local"));
+
+        f.session.dataFiles().saveSettings();
+        QVERIFY(QFile::exists(dataFolder() + "/settings.dat"));
+        QFile aside(dataFolder() + "/" + kept.first());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), broken);
+
+        f.window.show();
+        QTRY_COMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Warning);
+        QVERIFY(f.boxes.texts().first().contains("settings.dat"));
+        QVERIFY(f.boxes.texts().first().contains(kept.first()));
+        QTest::qWait(300);
+        QCOMPARE(f.boxes.shown().size(), 1);
+
+        SessionFixture again; // the new file loads cleanly: nothing more is kept or told
+        QCOMPARE(QDir(dataFolder()).entryList({"settings.dat.*.unreadable"}, QDir::Files).size(),
+                 1);
+        QVERIFY(again.session.loadProblems().isEmpty());
+    }
+
     void aFirstStartCreatesTheDataFolder() {
         SessionFixture f;
         AppSession& w = f.session;

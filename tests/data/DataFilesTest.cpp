@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(f.file(datafile::Locations)), QByteArray("Boston\r\n"));
     }
 
-    void aFailingFileEndsTheAutosaveThere() {
+    void aFailingFileIsToldAndTheOthersAreStillWritten() {
         Fixture f;
         f.lists.categories.append("Dentist");
         QVERIFY(QDir(f.files.folder()).mkdir(datafile::CheckMarks)); // cannot be replaced
@@ -110,17 +110,27 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::exists(f.file(datafile::TempItems)));
         QVERIFY(QFile::exists(f.file(datafile::TempTasks)));
-        QVERIFY(!QFile::exists(f.file(datafile::Categories)));
-        QVERIFY(!QFile::exists(f.file(datafile::Locations)));
+        QVERIFY(QFile::exists(f.file(datafile::Categories)));
+        QVERIFY(QFile::exists(f.file(datafile::Locations)));
         QCOMPARE(f.view.statusText(RunView::ActivityPanel),
                  QString("Saving data automatically..."));
     }
 
-    void aTaskFileThatCannotBeWrittenStopsNothing() {
+    // A full disk once left the pending tasks unsaved while the status said "Data saved!".
+    void everyFileTheAutosaveCouldNotWriteIsTold() {
         Fixture f;
         f.state.tempTasksPath = f.home.filePath("missing/temptasks.dat");
-        f.files.autosave();
-        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Data saved!"));
+        f.state.tempItemsPath = f.home.filePath("gone/tempitems.dat");
+        try {
+            f.files.autosave();
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("temptasks.dat"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("tempitems.dat"), qPrintable(e.message()));
+        }
+        QVERIFY(QFile::exists(f.file(datafile::CheckMarks)));
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Saving data automatically..."));
     }
 
     // A disk that fills up while a file is written: the save fails and the previous file
@@ -148,7 +158,7 @@ private Q_SLOTS:
             f.files.saveResults(f.state.tempItemsPath);
         });
         QTest::newRow("tasks") << "temptasks.dat" << Save([](Fixture& f) {
-            return !f.files.saveTasks(f.state.tempTasksPath, true);
+            return !f.files.saveTasks(f.state.tempTasksPath, true).ok();
         });
         QTest::newRow("export") << "export.csv" << Save([](Fixture& f) {
             const ResultsModel& results = f.lists.results.model();

@@ -56,7 +56,7 @@ class ResultsAndTaskFilesTest final : public QObject {
     QString path(const char* name) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:
-    void resultsSurviveSaveAndLoadWithoutPlaceIds() {
+    void resultsSurviveSaveAndLoadWithTheirPlaceIds() {
         ResultsModel saved;
         BusinessRecord first = makeRecord(QString::fromUtf8("Zürich \"Café\", Inc."));
         first.placeId = "place-1";
@@ -70,9 +70,11 @@ private Q_SLOTS:
         writeResultsFile(path("tempitems.dat"), saved);
 
         const QByteArray bytes = readBytes(path("tempitems.dat"));
-        QVERIFY(!bytes.contains("place-1"));
         QCOMPARE(bytes.count("\r\n"), 3);
-        QCOMPARE(bytes.split('\n').first().count('^'), 16);
+        // The listed place keeps its id as an 18th field; a row without one has 17.
+        QVERIFY(bytes.split('\n').first().trimmed().endsWith("^place-1"));
+        QCOMPARE(bytes.split('\n').first().count('^'), 17);
+        QCOMPARE(bytes.split('\n').at(1).count('^'), 16);
         QVERIFY(bytes.split('\n').at(1).startsWith("third 0^third 1^")); // the sorted order
 
         ResultList loadedList;
@@ -83,11 +85,46 @@ private Q_SLOTS:
         QCOMPARE(loaded.count(), 3);
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(loaded.record(r).values, saved.record(r).values);
-            QVERIFY(!loaded.record(r).hasPlaceId);
+            QCOMPARE(loaded.record(r).hasPlaceId, r == 0);
         }
+        QCOMPARE(loaded.record(0).placeId, QString("place-1"));
         QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
         QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading items...", ""}));
-        QVERIFY(loadedList.isMet(saved.record(0)[BusinessRecord::DetailsLink].toUpper()));
+        // Keyed by the place id where the file kept one, else by the Details Link.
+        QVERIFY(loadedList.isMet("PLACE-1"));
+        QVERIFY(!loadedList.isMet(saved.record(0)[BusinessRecord::DetailsLink]));
+        QVERIFY(loadedList.isMet(saved.record(1)[BusinessRecord::DetailsLink].toUpper()));
+    }
+
+    // A "^" or a line break inside a value once shifted every later field of its row, so the
+    // Details Link read back as a coordinate, or dropped the row.
+    void separatorsInsideValuesStayInTheirField() {
+        ResultsModel saved;
+        BusinessRecord record = makeRecord("r");
+        record[BusinessRecord::BusinessName] = "A^B\r\nC";
+        record[BusinessRecord::FullAddress] = "1 Main St\nUnit 2\r";
+        record.placeId = "id^1";
+        record.hasPlaceId = true;
+        saved.append(record);
+        writeResultsFile(path("separators.dat"), saved);
+        ResultList loaded;
+        RunView view;
+        readResultsFile(path("separators.dat"), loaded, view);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.record(0)[BusinessRecord::BusinessName], QString("A B C"));
+        QCOMPARE(loaded.record(0)[BusinessRecord::FullAddress], QString("1 Main St Unit 2 "));
+        QCOMPARE(loaded.record(0)[BusinessRecord::DetailsLink],
+                 record[BusinessRecord::DetailsLink]);
+        QCOMPARE(loaded.record(0).placeId, QString("id 1"));
+
+        TaskListModel tasks;
+        tasks.append({"Bakery^Cafe", "Boston\r\nMA", "", "", "02108\n"});
+        QItemSelectionModel selection(&tasks);
+        QVERIFY(writeTaskFile(path("separators.tsk"), tasks, selection, true).ok());
+        TaskQueue queue;
+        readTaskFile(path("separators.tsk"), queue, view);
+        QCOMPARE(queue.count(), 1);
+        QCOMPARE(queue.task(0), (SearchTask{"Bakery Cafe", "Boston MA", "", "", "02108 "}));
     }
 
     void anEmptyResultsListWritesAnEmptyFile() {
@@ -179,7 +216,7 @@ private Q_SLOTS:
         saved.append({"Dentist", "Boston, MA", "", "", ""});
         saved.append({"Dentist", "", "CA", "Fresno", "93650"});
         saved.append({QString::fromUtf8("Café"), "(02108, Boston),US", "", "", "02108"});
-        QVERIFY(writeTaskFile(path("temptasks.dat"), saved, selection, true));
+        QVERIFY(writeTaskFile(path("temptasks.dat"), saved, selection, true).ok());
         QCOMPARE(readBytes(path("temptasks.dat")),
                  QByteArray("Dentist^Boston, MA^^^\r\nDentist^^CA^Fresno^93650\r\n"
                             "Caf\xC3\xA9^(02108, Boston),US^^^02108\r\n"));
@@ -220,14 +257,14 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             tasks.append({QStringLiteral("C%1").arg(i), "L", "", "", ""});
         tasks.publishPending();
-        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false));
+        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false).ok());
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray());
 
         selection.select(tasks.index(3, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection.select(tasks.index(1, 0),
                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false));
+        QVERIFY(writeTaskFile(path("sel.tsk"), tasks, selection, false).ok());
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray("C1^L^^^\r\nC3^L^^^\r\n"));
     }
 
@@ -235,7 +272,7 @@ private Q_SLOTS:
         TaskListModel tasks;
         QItemSelectionModel selection(&tasks);
         tasks.append({"C", "L", "", "", ""});
-        QVERIFY(!writeTaskFile(path("missing/x.tsk"), tasks, selection, true));
+        QVERIFY(!writeTaskFile(path("missing/x.tsk"), tasks, selection, true).ok());
     }
 };
 
