@@ -59,6 +59,10 @@ std::optional<LocationPlace> splitLocationPlace(const QString& text) {
     return place;
 }
 
+QString locationFormStates(const QString& entry) {
+    return textAfter(entry, QStringLiteral("States: "));
+}
+
 std::optional<LocationPlace> locationFormPlace(const QString& entry) {
     return splitLocationPlace(textAfter(entry, QStringLiteral("Location: ")));
 }

@@ -32,6 +32,9 @@ std::optional<LocationPlace> splitLocationPlace(const QString& text);
 
 // The place of a location-form entry: the text after "Location: " up to the entry's last
 // character, trimmed, then cut as splitLocationPlace does.
+// The state codes of a "[CC States: ...]" entry as written, joined by ",".
+QString locationFormStates(const QString& entry);
+
 std::optional<LocationPlace> locationFormPlace(const QString& entry);
 
 // "Texas (TX)" gives "TX": everything up to and including the first "(" goes, then the first

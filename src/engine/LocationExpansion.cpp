@@ -18,19 +18,6 @@ namespace ferrovane {
 
 namespace {
 
-// The text after the first occurrence of marker, without the entry's last character (the
-// closing bracket), trimmed; empty when the marker is missing.
-QString textAfter(const QString& entry, const QString& marker) {
-    const qsizetype at = entry.indexOf(marker);
-    if (at < 0)
-        return QString();
-    const qsizetype from = at + marker.size();
-    const qsizetype to = entry.size() - 1;
-    if (to <= from)
-        return QString();
-    return TrimControls(entry.mid(from, to - from));
-}
-
 QString querySql(const QString& table, int query) {
     // table is one of the fixed names of the country table, never text from an entry.
     static const char* const shapes[] = {
@@ -71,8 +58,7 @@ void LocationExpansion::expand(const QString& category, const QString& entry) {
     }
 
     if (!entry.contains(QStringLiteral("Location"))) {
-        const QStringList codes =
-            Split(textAfter(entry, QStringLiteral("States: ")), QStringLiteral(","));
+        const QStringList codes = Split(locationFormStates(entry), QStringLiteral(","));
         for (const QString& code : codes)
             readCities(category, citiesTable, Query::States, {code});
     } else {

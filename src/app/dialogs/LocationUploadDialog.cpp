@@ -36,21 +36,10 @@ LocationUploadDialog::LocationUploadDialog(FileDialogs& files, MessageBoxes& box
                        "a list of zip codes one per line):"),
         this);
     boxLabel->setWordWrap(true);
-    m_locations = new QPlainTextEdit(this);
-    m_locations->setObjectName(QStringLiteral("locations"));
-    m_locations->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_locations->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_locations->setTabChangesFocus(true);
-    m_locations->setMinimumSize(300, 120);
+    m_locations = uploadTextBox(QStringLiteral("locations"), this);
     boxLabel->setBuddy(m_locations);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    // Enter in the text box starts a new line, so no button is the default.
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    const OkCancelRow buttons = okCancelRow(*this);
     m_loadFile->setAutoDefault(false);
-    ok->setAccessibleName(ok->text());
-    cancel->setAccessibleName(cancel->text());
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_loadFile);
@@ -59,28 +48,22 @@ LocationUploadDialog::LocationUploadDialog(FileDialogs& files, MessageBoxes& box
     countryRow->addWidget(countryLabel);
     countryRow->addWidget(m_country);
     countryRow->addStretch(1);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(ok);
-    buttonRow->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(fileRow);
     layout->addLayout(countryRow);
     layout->addWidget(boxLabel);
     layout->addWidget(m_locations, 1);
-    layout->addLayout(buttonRow);
+    layout->addLayout(buttons.row);
 
-    setTabOrder(m_loadFile, ok);
-    setTabOrder(ok, cancel);
-    setTabOrder(cancel, m_locations);
+    setTabOrder(m_loadFile, buttons.ok);
+    setTabOrder(buttons.ok, buttons.cancel);
+    setTabOrder(buttons.cancel, m_locations);
     setTabOrder(m_locations, m_country);
 
     // The file dialog offers every file here.
     connect(m_loadFile, &QPushButton::clicked, this,
             [this] { loadLinesFromFile(*m_locations, QString(), m_files, m_boxes); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(721, 435);
     m_loadFile->setFocus();

@@ -5,10 +5,39 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 
+#include <QDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace ferrovane {
+
+QPlainTextEdit* uploadTextBox(const QString& name, QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setTabChangesFocus(true);
+    box->setMinimumSize(300, 120);
+    return box;
+}
+
+OkCancelRow okCancelRow(QDialog& dialog) {
+    auto* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    for (QPushButton* button : {ok, cancel}) {
+        button->setAutoDefault(false);
+        button->setAccessibleName(button->text());
+    }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return {ok, cancel, row};
+}
 
 QStringList typedLines(const QPlainTextEdit& box) {
     // Blocks are the lines as entered; the wrapping on screen is layout only.

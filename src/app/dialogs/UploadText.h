@@ -3,12 +3,29 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
+class QHBoxLayout;
 class QPlainTextEdit;
+class QPushButton;
+class QWidget;
 
 namespace ferrovane {
 
 class FileDialogs;
 class MessageBoxes;
+
+// A text box for lines to upload: it wraps long lines on screen only and never scrolls
+// sideways; Tab moves on instead of typing a tab.
+QPlainTextEdit* uploadTextBox(const QString& name, QWidget* parent);
+
+// Ok and Cancel at the right of a row, wired to accept and reject. Neither is the default
+// button, so Enter in a text box starts a new line.
+struct OkCancelRow {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* row;
+};
+OkCancelRow okCancelRow(QDialog& dialog);
 
 // The text box's lines as the user typed, pasted or loaded them: a long line that the box
 // wraps on screen stays one line.
