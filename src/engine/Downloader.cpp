@@ -137,6 +137,8 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
     else
         setActivity(QStringLiteral("Getting web resource...No Proxy"));
     ProcessMessages();
+    // Set for every attempt: an update check run in between clears the main client's.
+    m_mainClient.setRedirectCheck(m_redirectCheck);
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
     if (!page.ok())
         return false;
@@ -155,6 +157,7 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
         // A fresh client of its own: no proxy, no cookies, no transfer events.
         HttpClient fresh(m_tls);
         fresh.setRedirectMaximum(RedirectMaximum);
+        fresh.setRedirectCheck(m_redirectCheck);
         fresh.setReadTimeout(ReadTimeout);
         fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
         fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
@@ -206,6 +209,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
 
 bool Downloader::directDownload(const QString& url, QString& source, bool useUtf8) {
     try {
+        m_mainClient.setRedirectCheck({});
         m_mainClient.setReadTimeout(DirectReadTimeout);
         if (m_state.stopRequested)
             return false;

@@ -38,6 +38,9 @@ public:
     bool download(const QString& url, QString& source, bool useUtf8) override;
     bool directDownload(const QString& url, QString& source, bool useUtf8) override;
     QString lastPageAddress() const override { return m_lastPageAddress; }
+    void setRedirectCheck(std::function<bool(const QUrl& target)> check) override {
+        m_redirectCheck = std::move(check);
+    }
 
     // Cuts the main client's running transfer (Stop, window close).
     void disconnectMainClient() { m_mainClient.abort(); }
@@ -71,6 +74,7 @@ private:
     QSslConfiguration m_tls;
     HttpClient m_mainClient;
     QString m_lastPageAddress;
+    std::function<bool(const QUrl& target)> m_redirectCheck;
 };
 
 } // namespace ferrovane

@@ -94,6 +94,16 @@ QString EmailHarvester::harvestWebsite(const QString& address) {
     if (m_state.stopRequested)
         return QString();
 
+    // Redirects obey the same rule as links: a public site's pages never lead the harvester
+    // into the user's own network, not even through a redirect.
+    const QUrl site = absoluteBase(address);
+    m_downloader.setRedirectCheck(
+        [site](const QUrl& target) { return mayFollowLink(site, target); });
+    const struct RedirectScope {
+        PageDownloader& downloader;
+        ~RedirectScope() { downloader.setRedirectCheck({}); }
+    } scope{m_downloader};
+
     QString home;
     if (!m_downloader.download(m_websiteUrl, home, false) || m_state.stopRequested)
         return QString();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 namespace ferrovane {
 
@@ -18,6 +21,11 @@ public:
     // Where the page of the last successful download came from after redirects; empty when
     // not known.
     virtual QString lastPageAddress() const { return QString(); }
+    // Checked before every redirect of the downloads that follow (not of directDownload);
+    // empty allows all.
+    virtual void setRedirectCheck(std::function<bool(const QUrl& target)> check) {
+        Q_UNUSED(check);
+    }
 };
 
 } // namespace ferrovane

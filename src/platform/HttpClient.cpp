@@ -194,6 +194,8 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                                              Transfer& transfer) {
     HttpResult result;
     const HttpWorkEvents events = m_events;
+    // Taken once: a request sent from inside this one's wait may set another check.
+    const RedirectCheck mayRedirect = m_redirectCheck;
     bool post = request.method == HttpRequest::Method::PostForm;
     bool began = false;
     int redirects = 0;
@@ -276,6 +278,13 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
             result.errorText =
                 QStringLiteral("Redirect to an address that is not http or https: ") +
                 target->toString();
+            return result;
+        }
+        if (target && mayRedirect && !mayRedirect(*target)) {
+            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.finalUrl = url;
+            result.failure = HttpFailure::InvalidRequest;
+            result.errorText = QStringLiteral("Redirect refused: ") + target->toString();
             return result;
         }
         if (target) {

@@ -51,6 +51,8 @@ public:
     // A header sent with every request, such as Accept or User-Agent.
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setWorkEvents(HttpWorkEvents events) { m_events = std::move(events); }
+    // Consulted before every redirect of the requests sent from now on; empty allows all.
+    void setRedirectCheck(RedirectCheck check) { m_redirectCheck = std::move(check); }
 
     HttpResult send(const HttpRequest& request);
     HttpResult get(const QString& url, const HttpHeaders& headers = {});
@@ -84,6 +86,7 @@ private:
     qint64 m_deadline = 0;
     HttpHeaders m_headers;
     HttpWorkEvents m_events;
+    RedirectCheck m_redirectCheck;
     std::unique_ptr<QNetworkCookieJar> m_cookies;
     // Proxy credentials are cached per manager, so a change of proxy gets a fresh one; a
     // manager that still carries a transfer is kept until that transfer has ended.

@@ -24,6 +24,9 @@ struct ProxySettings {
     friend bool operator==(const ProxySettings&, const ProxySettings&) = default;
 };
 
+// Whether a redirect may be followed to the address; a refused one fails the request.
+using RedirectCheck = std::function<bool(const QUrl& target)>;
+
 struct HttpRequest {
     enum class Method { Get, PostForm };
     Method method = Method::Get;

@@ -219,6 +219,24 @@ private Q_SLOTS:
         QCOMPARE(m_http.countFor("/to-file"), 2);
     }
 
+    // A download's redirects obey the check; the update check's plain GET is not bound by it.
+    void theRedirectCheckBindsDownloadsOnly() {
+        FakeHttpServer inside;
+        inside.route("/inside", FakeResponse::ok("inside"));
+        QVERIFY(inside.start());
+        for (FakeHttpServer* server : {&m_http, &m_https})
+            server->route("/to-inside", FakeResponse::redirect(inside.url("/inside").toUtf8()));
+        Rig r;
+        r.downloader->setRedirectCheck(
+            [&](const QUrl& target) { return target.port() != inside.port(); });
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/to-inside"), source, false));
+        QCOMPARE(m_http.countFor("/to-inside"), 1);
+        QCOMPARE(inside.exchanges().size(), 0);
+        QVERIFY(r.downloader->directDownload(m_http.url("/to-inside"), source, false));
+        QCOMPARE(source, QString("inside"));
+    }
+
     // An address that is not http or https is refused at once, without waits or
     // retries (random-proxy mode retried it until Stop).
     void anAddressOfAnotherSchemeIsRefusedAtOnce() {

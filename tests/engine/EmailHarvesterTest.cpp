@@ -273,6 +273,25 @@ private Q_SLOTS:
         QCOMPARE(h.downloader.requested.size(), followed ? 2 : 1);
     }
 
+    // A public site's contact link that redirects into the user's network is not followed
+    // there; the check ends with the harvest.
+    void redirectsIntoLocalNetworksAreRefusedFromAPublicSite() {
+        Harvest h;
+        h.downloader.pages[Site] = anchor("/contact.html", "Contact");
+        h.downloader.pages[Site + "/contact.html"] = "secret@intranet.example";
+        h.downloader.finalAddresses[Site + "/contact.html"] = "http://192.168.1.1/admin";
+        QCOMPARE(h.harvester.harvestWebsite(Site), QString());
+        QCOMPARE(h.downloader.requested, (QStringList{Site, Site + "/contact.html"}));
+        QVERIFY(!h.downloader.redirectCheck);
+
+        Harvest local; // a loopback site may still lead to loopback
+        const QString loop = "http://127.0.0.1:8080";
+        local.downloader.pages[loop] = anchor("/contact.html", "Contact");
+        local.downloader.pages[loop + "/contact.html"] = "desk@shop.example";
+        local.downloader.finalAddresses[loop + "/contact.html"] = "http://127.0.0.1:9090/c";
+        QCOMPARE(local.harvester.harvestWebsite(loop), QString("desk@shop.example"));
+    }
+
     // A public site redirecting into a local network does not make its links local.
     void aRedirectIntoLoopbackDoesNotOpenLoopbackLinks() {
         Harvest h;

@@ -25,7 +25,14 @@ public:
     QHash<QString, QString> finalAddresses;
     QString pageAddress;
 
+    // The redirect check in force; a listed final address it refuses fails the download, as
+    // the client refuses the redirect.
+    std::function<bool(const QUrl&)> redirectCheck;
+
     QString lastPageAddress() const override { return pageAddress; }
+    void setRedirectCheck(std::function<bool(const QUrl&)> check) override {
+        redirectCheck = std::move(check);
+    }
 
     bool download(const QString& url, QString& source, bool) override {
         if (state != nullptr && state->stopRequested)
@@ -42,6 +49,9 @@ public:
             page = pages.value(url);
         }
         if (!page)
+            return false;
+        if (redirectCheck && finalAddresses.contains(url) &&
+            !redirectCheck(QUrl(finalAddresses.value(url))))
             return false;
         source = *page;
         pageAddress = finalAddresses.value(url);

@@ -252,6 +252,30 @@ private Q_SLOTS:
         }
     }
 
+    // A redirect the client's check refuses is not followed: its target gets no request.
+    void aRedirectTheCheckRefusesIsNotFollowed() {
+        FakeHttpServer other;
+        other.route("/inside", FakeResponse::ok("inside"));
+        QVERIFY(other.start());
+        m_http.route("/to-other", FakeResponse::redirect(other.url("/inside").toUtf8()));
+        HttpClient client(tls());
+        client.setRedirectMaximum(5);
+        QUrl asked;
+        client.setRedirectCheck([&](const QUrl& target) {
+            asked = target;
+            return false;
+        });
+        const HttpResult refused = client.get(m_http.url("/to-other"));
+        QCOMPARE(refused.failure, HttpFailure::InvalidRequest);
+        QCOMPARE(asked, QUrl(other.url("/inside")));
+        QCOMPARE(other.exchanges().size(), 0);
+
+        client.setRedirectCheck({});
+        const HttpResult followed = client.get(m_http.url("/to-other"));
+        QVERIFY2(followed.ok(), qPrintable(followed.errorText));
+        QCOMPARE(followed.text, QString("inside"));
+    }
+
     // A body over the maximum fails, whether announced or not.
     void aBodyOverTheMaximumFails_data() {
         QTest::addColumn<bool>("announced");
