@@ -1,3 +1,4 @@
+#include "TaskColumns.h"
 #include "common/ResultsModel.h"
 #include "common/SortClickState.h"
 #include "common/TaskListModel.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace ferrovane;
+using namespace ferrovane::test;
 
 namespace {
 
@@ -38,13 +40,6 @@ QStringList shownNames(const ResultsModel& model) {
     QStringList texts;
     for (int r = 0; r < model.rowCount(); ++r)
         texts.append(model.index(r, NameColumn).data().toString());
-    return texts;
-}
-
-QStringList column(const TaskListModel& model, int c) {
-    QStringList texts;
-    for (int r = 0; r < model.count(); ++r)
-        texts.append(model.text(r, c));
     return texts;
 }
 

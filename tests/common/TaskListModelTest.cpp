@@ -1,4 +1,5 @@
 #include "common/TaskListModel.h"
+#include "TaskColumns.h"
 #include "common/ResultsModel.h"
 #include "support/TestMain.h"
 
@@ -7,18 +8,12 @@
 #include <QTest>
 
 using namespace ferrovane;
+using namespace ferrovane::test;
 
 namespace {
 
 SearchTask task(const QString& category) {
     return SearchTask{category, "Boston", "", "", ""};
-}
-
-QStringList column(const TaskListModel& model, int c) {
-    QStringList texts;
-    for (int r = 0; r < model.count(); ++r)
-        texts.append(model.text(r, c));
-    return texts;
 }
 
 } // namespace
