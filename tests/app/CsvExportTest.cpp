@@ -1,5 +1,5 @@
 #include "data/CsvExport.h"
-#include "SessionFixture.h"
+#include "ResultPanelFixture.h"
 #include "app/CommandGuard.h"
 #include "app/panels/ResultListPanel.h"
 #include "common/ResultsModel.h"
@@ -23,13 +23,7 @@ using namespace ferrovane::test;
 
 namespace {
 
-struct Export : SessionFixture {
-    ResultsModel& results = session.results().model();
-    QItemSelectionModel& selection = session.results().selection();
-    Settings& settings = session.settings();
-    RunView& view = session.view();
-    CommandGuard guard{boxes};
-    ResultListPanel panel{session, guard};
+struct Export : ResultPanelFixture {
 
     bool save(const QString& path, bool all) {
         const std::vector<bool> rows = all ? std::vector<bool>(size_t(results.count()), true)

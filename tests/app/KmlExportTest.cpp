@@ -1,5 +1,5 @@
 #include "data/KmlExport.h"
-#include "SessionFixture.h"
+#include "ResultPanelFixture.h"
 #include "app/CommandGuard.h"
 #include "app/panels/ResultListPanel.h"
 #include "common/AppError.h"
@@ -21,12 +21,7 @@ using namespace ferrovane::test;
 
 namespace {
 
-struct Export : SessionFixture {
-    ResultsModel& results = session.results().model();
-    QItemSelectionModel& selection = session.results().selection();
-    RunView& view = session.view();
-    CommandGuard guard{boxes};
-    ResultListPanel panel{session, guard};
+struct Export : ResultPanelFixture {
 
     void add(const QString& address, const QString& lon = "-71.06", const QString& lat = "42.36",
              bool selected = true) {
