@@ -3,7 +3,7 @@
 namespace ferrovane {
 
 bool TaskQueue::addNew(const SearchTask& task) {
-    if (!m_keys.insert(TaskKey(task)))
+    if (!m_keys.insertFolded(FoldedTaskKey(task)))
         return false;
     m_model.append(task);
     return true;

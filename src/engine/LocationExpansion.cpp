@@ -10,9 +10,12 @@
 #include "common/TaskQueue.h"
 #include "common/Utilities.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/SqliteStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace ferrovane {
 
@@ -29,8 +32,8 @@ QString querySql(const QString& table, int query) {
     return QString::fromLatin1(shapes[query]).arg(table);
 }
 
-[[noreturn]] void raiseReadError(const SqliteDatabase& db) {
-    throw AppError(QStringLiteral("Could not read the location database: ") + db.errorText());
+[[noreturn]] void raiseReadError(const QString& reason) {
+    throw AppError(QStringLiteral("Could not read the location database: ") + reason);
 }
 
 } // namespace
@@ -96,57 +99,103 @@ void LocationExpansion::readCities(const QString& category, const QString& table
         throw AppError(QStringLiteral("Could not open the location database: ") + db.errorText());
     const std::optional<bool> exists = db.tableExists(table);
     if (!exists)
-        raiseReadError(db);
+        raiseReadError(db.errorText());
     if (!*exists)
         return;
-    std::optional<SqliteTable> rows = db.select(querySql(table, int(query)), parameters);
-    if (!rows)
-        raiseReadError(db);
-    expandRows(category, table, *rows);
+    std::optional<SqliteStatement> statement = db.prepare(querySql(table, int(query)), parameters);
+    if (!statement)
+        raiseReadError(db.errorText());
+    expandRows(category, table, readRows(*statement));
+}
+
+LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& statement) {
+    // All rows are read before the first task so the bar knows its length. Only the three
+    // columns are kept, as UTF-8 in one buffer: texts are made as their tasks are.
+    CityRows rows;
+    rows.zipColumn = statement.columnIndex(QStringLiteral("zipcodes"));
+    rows.stateColumn = statement.columnIndex(QStringLiteral("statecod"));
+    rows.cityColumn = statement.columnIndex(QStringLiteral("citydesc"));
+    const auto append = [&](int column) {
+        if (column < 0)
+            return QByteArrayView();
+        const QByteArrayView value = statement.columnUtf8(column);
+        rows.text.append(value);
+        return value;
+    };
+    for (;;) {
+        const std::optional<bool> more = statement.step();
+        if (!more)
+            raiseReadError(statement.errorText());
+        if (!*more)
+            break;
+        CityRow row;
+        row.stateFrom = rows.text.size();
+        append(rows.stateColumn);
+        row.cityFrom = rows.text.size();
+        append(rows.cityColumn);
+        row.zipsFrom = rows.text.size();
+        rows.zipCount += append(rows.zipColumn).count(',') + 1;
+        row.zipsTo = rows.text.size();
+        rows.rows.push_back(row);
+    }
+    return rows;
 }
 
 void LocationExpansion::expandRows(const QString& category, const QString& table,
-                                   SqliteTable& rows) {
-    if (rows.rowCount() == 0)
+                                   const CityRows& rows) {
+    if (rows.rows.empty())
         return;
-    m_view.setGaugeMax(rows.rowCount());
+    m_view.setGaugeMax(int(rows.rows.size()));
     m_view.setGaugePosition(0);
 
-    const int zipColumn = rows.fieldIndex(QStringLiteral("zipcodes"));
-    const int stateColumn = rows.fieldIndex(QStringLiteral("statecod"));
-    const int cityColumn = rows.fieldIndex(QStringLiteral("citydesc"));
     // A missing column is an error where a row is read, so a stop before that row ends the
     // loop without one.
-    const auto field = [&](int column, const QString& name) {
+    const auto requireColumn = [&](int column, const QString& name) {
         if (column < 0)
             throw AppError(QStringLiteral("The location database table \"%1\" has no column "
                                           "\"%2\".")
                                .arg(table, name));
-        return rows.fieldAsString(column);
     };
-    if (zipColumn >= 0) {
-        qsizetype zipCount = 0;
-        for (int row = 0; row < rows.rowCount(); ++row)
-            zipCount += rows.value(row, zipColumn).count(QLatin1Char(',')) + 1;
-        m_tasks.reserve(zipCount);
-    }
+    if (rows.zipColumn >= 0)
+        m_tasks.reserve(rows.zipCount);
+    // One task reused for every zip: its texts are shared with the rows added, never copied.
+    SearchTask task{category, QString(), QString(), QString(), QString()};
+    const char* const text = rows.text.constData();
+    QByteArrayView lastState;
     int counter = 0;
     ThrottledMessagePump pump;
-    for (; !rows.eof(); rows.next()) {
+    for (const CityRow& row : rows.rows) {
         m_view.setGaugePosition(++counter);
         if (m_state.stopRequested)
             break;
         pump.processMessages();
-        QString zipcodes = field(zipColumn, QStringLiteral("zipcodes"));
-        zipcodes.replace(QStringLiteral(", "), QStringLiteral(","));
-        const QStringList zips = Split(zipcodes, QStringLiteral(","));
-        const QString state = field(stateColumn, QStringLiteral("statecod"));
-        const QString city = field(cityColumn, QStringLiteral("citydesc"));
-        for (const QString& zip : zips) {
+        requireColumn(rows.zipColumn, QStringLiteral("zipcodes"));
+        requireColumn(rows.stateColumn, QStringLiteral("statecod"));
+        requireColumn(rows.cityColumn, QStringLiteral("citydesc"));
+        // A state's rows share one text.
+        const QByteArrayView state(text + row.stateFrom, row.cityFrom - row.stateFrom);
+        if (state != lastState || lastState.data() == nullptr) {
+            task.state = QString::fromUtf8(state);
+            lastState = state;
+        }
+        task.city = QString::fromUtf8(text + row.cityFrom, row.zipsFrom - row.cityFrom);
+        // The list is split at every ",", and one blank after a comma is dropped: the zips
+        // are written "a,b" or "a, b".
+        const char* piece = text + row.zipsFrom;
+        const char* const end = text + row.zipsTo;
+        for (;;) {
+            const auto* comma = static_cast<const char*>(std::memchr(piece, ',', end - piece));
+            const char* const pieceEnd = comma != nullptr ? comma : end;
             if (m_state.stopRequested)
                 break;
             pump.processMessages();
-            addTask(category, state, city, zip);
+            task.zip = QString::fromUtf8(piece, pieceEnd - piece);
+            m_tasks.addNew(task);
+            if (comma == nullptr)
+                break;
+            piece = comma + 1;
+            if (piece != end && *piece == ' ')
+                ++piece;
         }
     }
 }

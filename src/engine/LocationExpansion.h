@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace ferrovane {
 
 class RunView;
-class SqliteDatabase;
-class SqliteTable;
+class SqliteStatement;
 class TaskQueue;
 struct RunState;
 
@@ -31,7 +33,24 @@ private:
 
     void readCities(const QString& category, const QString& table, Query query,
                     const QStringList& parameters);
-    void expandRows(const QString& category, const QString& table, SqliteTable& rows);
+    // One row's values in CityRows::text, one after the other.
+    struct CityRow {
+        qsizetype stateFrom;
+        qsizetype cityFrom;
+        qsizetype zipsFrom;
+        qsizetype zipsTo;
+    };
+    struct CityRows {
+        std::vector<CityRow> rows;
+        QByteArray text;
+        qsizetype zipCount = 0;
+        int zipColumn = -1;
+        int stateColumn = -1;
+        int cityColumn = -1;
+    };
+
+    static CityRows readRows(SqliteStatement& statement);
+    void expandRows(const QString& category, const QString& table, const CityRows& rows);
     void addTask(const QString& category, const QString& state, const QString& city,
                  const QString& zip);
 

@@ -2,26 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <utility>
 
 namespace ferrovane {
-
-namespace {
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-QString columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (text == nullptr)
-        return QString();
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-} // namespace
 
 SqliteDatabase::~SqliteDatabase() {
     close();
@@ -51,7 +34,9 @@ bool SqliteDatabase::open(const QString& path) {
     close();
     m_error.clear();
     const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // A connection is used by one thread at a time, so SQLite need not lock it on every call.
+    if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         fail(QStringLiteral("cannot open \"%1\"").arg(path));
         close();
         return false;
@@ -84,8 +69,8 @@ std::optional<bool> SqliteDatabase::tableExists(const QString& name) {
     return found->rowCount() > 0;
 }
 
-std::optional<SqliteTable> SqliteDatabase::select(const QString& sql,
-                                                  const QStringList& parameters) {
+std::optional<SqliteStatement> SqliteDatabase::prepare(const QString& sql,
+                                                       const QStringList& parameters) {
     if (m_db == nullptr) {
         m_error = QStringLiteral("the database is not open");
         return std::nullopt;
@@ -96,11 +81,11 @@ std::optional<SqliteTable> SqliteDatabase::select(const QString& sql,
         fail(QStringLiteral("cannot run the query"));
         return std::nullopt;
     }
-    const Statement statement(raw);
-    if (statement == nullptr) {
+    if (raw == nullptr) {
         m_error = QStringLiteral("the query is empty");
         return std::nullopt;
     }
+    SqliteStatement statement(raw);
     for (qsizetype i = 0; i < parameters.size(); ++i) {
         const QByteArray value = parameters.at(i).toUtf8();
         if (sqlite3_bind_text(raw, int(i + 1), value.constData(), int(value.size()),
@@ -109,24 +94,31 @@ std::optional<SqliteTable> SqliteDatabase::select(const QString& sql,
             return std::nullopt;
         }
     }
+    return statement;
+}
 
-    const int columnCount = sqlite3_column_count(raw);
+std::optional<SqliteTable> SqliteDatabase::select(const QString& sql,
+                                                  const QStringList& parameters) {
+    std::optional<SqliteStatement> statement = prepare(sql, parameters);
+    if (!statement)
+        return std::nullopt;
+    const int columnCount = statement->columnCount();
     QStringList columns;
     columns.reserve(columnCount);
     for (int c = 0; c < columnCount; ++c)
-        columns.append(QString::fromUtf8(sqlite3_column_name(raw, c)));
+        columns.append(statement->columnName(c));
 
     std::vector<QString> values;
     for (;;) {
-        const int step = sqlite3_step(raw);
-        if (step == SQLITE_DONE)
-            break;
-        if (step != SQLITE_ROW) {
-            fail(QStringLiteral("cannot read the query's rows"));
+        const std::optional<bool> row = statement->step();
+        if (!row) {
+            m_error = statement->errorText();
             return std::nullopt;
         }
+        if (!*row)
+            break;
         for (int c = 0; c < columnCount; ++c)
-            values.push_back(columnText(raw, c));
+            values.push_back(statement->columnText(c));
     }
     return SqliteTable(std::move(columns), std::move(values));
 }

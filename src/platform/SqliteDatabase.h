@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SqliteStatement.h"
 #include "platform/SqliteTable.h"
 
 #include <QString>
@@ -36,6 +37,9 @@ public:
     // Runs one statement with the parameters bound as text to ?1, ?2, ... and reads all its
     // rows; nullopt on any error. Nothing of the parameters ever becomes SQL text.
     std::optional<SqliteTable> select(const QString& sql, const QStringList& parameters = {});
+    // The same statement, to be read row by row; nullopt when it cannot be prepared or bound.
+    // It must not outlive the database.
+    std::optional<SqliteStatement> prepare(const QString& sql, const QStringList& parameters = {});
 
 private:
     bool fail(const QString& what);

@@ -77,6 +77,31 @@ private Q_SLOTS:
         QCOMPARE(TaskKey({"a-b", "c", "", "", ""}), TaskKey({"a", "b-c", "", "", ""}));
     }
 
+    void foldedTaskKeyIsTheKeyAsKeySetFoldsIt_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("city");
+        QTest::newRow("ASCII, mixed case") << "Dentist"
+                                           << "Beverly Hills";
+        QTest::newRow("no letters") << "123"
+                                    << "";
+        QTest::newRow("accents") << QString::fromUtf8("Café") << QString::fromUtf8("ZÜRICH");
+        QTest::newRow("sharp s and final sigma")
+            << QString::fromUtf8("Straße") << QString::fromUtf8("ΟΣς");
+        QTest::newRow("Kelvin sign and dotted I")
+            << QString::fromUtf8("Kelvin") << QString::fromUtf8("İzmir");
+    }
+    void foldedTaskKeyIsTheKeyAsKeySetFoldsIt() {
+        QFETCH(QString, category);
+        QFETCH(QString, city);
+        const SearchTask task{category, QString(), "tx", city, "75201"};
+        QCOMPARE(FoldedTaskKey(task), TaskKey(task).toCaseFolded());
+        KeySet keys;
+        QVERIFY(keys.insertFolded(FoldedTaskKey(task)));
+        QVERIFY(keys.contains(TaskKey(task)));
+        QVERIFY(!keys.insert(TaskKey(task)));
+        QCOMPARE(keys.size(), 1);
+    }
+
     void databaseEntryNeedsBothBrackets() {
         QVERIFY(IsDatabaseEntry("[US States: CA]"));
         QVERIFY(IsDatabaseEntry("x ] y ["));

@@ -185,6 +185,32 @@ private Q_SLOTS:
         QCOMPARE(x.tasks(), (QStringList{"NV|Reno|89501", "NV|Reno|89502", "NV|Reno|89503"}));
     }
 
+    void zipListsSplitAtEveryComma_data() {
+        QTest::addColumn<QString>("zipcodes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("one zip") << "89501" << QStringList{"NV|Reno|89501"};
+        QTest::newRow("empty list") << "" << QStringList{"NV|Reno|"};
+        QTest::newRow("lone comma") << "," << QStringList{"NV|Reno|"};
+        QTest::newRow("comma and blank") << ", " << QStringList{"NV|Reno|"};
+        QTest::newRow("leading comma") << ",89501" << QStringList{"NV|Reno|", "NV|Reno|89501"};
+        QTest::newRow("one blank after a comma goes")
+            << "89501, 89502,  89503"
+            << QStringList{"NV|Reno|89501", "NV|Reno|89502", "NV|Reno| 89503"};
+        QTest::newRow("blanks elsewhere stay")
+            << " 89501 ,89502 " << QStringList{"NV|Reno| 89501 ", "NV|Reno|89502 "};
+        QTest::newRow("non-ASCII")
+            << QString::fromUtf8("É1,é2")
+            << QStringList{QString::fromUtf8("NV|Reno|É1"), QString::fromUtf8("NV|Reno|é2")};
+    }
+    void zipListsSplitAtEveryComma() {
+        QFETCH(QString, zipcodes);
+        QFETCH(QStringList, expected);
+        Expansion x(
+            {{"uscities", {"statecod", "citydesc", "zipcodes"}, {{"NV", "Reno", zipcodes}}}});
+        x.expansion.expand("Dentist", "[US States: NV]");
+        QCOMPARE(x.tasks(), expected);
+    }
+
     void statusTextAndProgressFollowTheRows() {
         Expansion x;
         QSignalSpy texts(&x.view, &RunView::statusTextChanged);

@@ -110,6 +110,38 @@ private Q_SLOTS:
         QCOMPARE(column(copy, "Population"), (QStringList{"", "1700000", "1300000", "960000"}));
     }
 
+    void statementReadsRowByRow() {
+        QTemporaryDir dir;
+        SqliteDatabase db;
+        QVERIFY(db.open(writeCities(dir)));
+        std::optional<SqliteStatement> statement =
+            db.prepare("SELECT * FROM cities WHERE statecod = ?1 ORDER BY citydesc DESC", {"TX"});
+        QVERIFY2(statement.has_value(), qPrintable(db.errorText()));
+        QCOMPARE(statement->columnCount(), 4);
+        QCOMPARE(statement->columnName(1), "CityDesc");
+        QCOMPARE(statement->columnIndex("CITYDESC"), 1);
+        QCOMPARE(statement->columnIndex("country"), -1);
+        QStringList values;
+        while (statement->step() == std::optional<bool>(true)) {
+            values.append(statement->columnText(1) + "|" + statement->columnText(2) + "|" +
+                          QString::fromUtf8(statement->columnUtf8(3)));
+        }
+        // NULL and empty both read as empty text; numbers as the database prints them.
+        QCOMPARE(values, (QStringList{"O'Brien||", "Dallas|75201|1300000", "Austin||960000"}));
+    }
+
+    void statementFailuresComeBackAsValues() {
+        QTemporaryDir dir;
+        SqliteDatabase db;
+        QVERIFY(db.open(writeCities(dir)));
+        QVERIFY(!db.prepare("SELECT * FROM cities ORDER BY country").has_value());
+        QVERIFY2(db.errorText().contains("no such column"), qPrintable(db.errorText()));
+        std::optional<SqliteStatement> statement = db.prepare("DELETE FROM cities");
+        QVERIFY(statement.has_value());
+        QCOMPARE(statement->step(), std::nullopt);
+        QVERIFY2(statement->errorText().contains("readonly"), qPrintable(statement->errorText()));
+    }
+
     void parametersAreBoundAsData_data() {
         QTest::addColumn<QString>("city");
         QTest::addColumn<int>("rows");
