@@ -246,8 +246,8 @@ static void BM_WindowDeleteScatteredTasks(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowDeleteScatteredTasks)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What the run does when a task ends: remove the first row with its key. The view's hidden
-// row header still walks every row once per removal (Qt 6.4), so this grows with the list.
+// What the run does when a task ends: remove the first row with its key. Should not grow with
+// the list, or a long run turns quadratic.
 static void BM_WindowRemoveFirstTask(benchmark::State& state) {
     const auto shown = windowWithTasks(int(state.range(0)));
     TaskQueue& tasks = shown->session.tasks();

@@ -1,8 +1,11 @@
 #include "common/BatchedTableModel.h"
 
+#include "common/Utilities.h"
+
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace ferrovane {
@@ -26,10 +29,36 @@ int BatchedTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_published;
 }
 
-bool BatchedTableModel::lessThan(int a, int b) const {
-    const int c = compareStoredRows(a, b, m_sortColumn);
-    return m_sortOrder == Qt::DescendingOrder ? c > 0 : c < 0;
-}
+class BatchedTableModel::RowOrder {
+public:
+    explicit RowOrder(const BatchedTableModel& model)
+        : m_model(model)
+        , m_descending(model.m_sortOrder == Qt::DescendingOrder) {
+        // One pass over the rows is cheap next to the n log n comparisons that follow, each of
+        // which would otherwise reach into two stored rows.
+        if (model.sortsAsText(model.m_sortColumn)) {
+            const int total = model.storedRowCount();
+            m_texts.reserve(size_t(total));
+            for (int row = 0; row < total; ++row)
+                m_texts.push_back(model.sortText(row, model.m_sortColumn));
+        }
+    }
+
+    // Sorting algorithms copy their comparator freely; they get a reference to this one.
+    RowOrder(const RowOrder&) = delete;
+    RowOrder& operator=(const RowOrder&) = delete;
+
+    bool operator()(int a, int b) const {
+        const int c = m_texts.empty() ? m_model.compareStoredRows(a, b, m_model.m_sortColumn)
+                                      : CompareTextAscii(m_texts[size_t(a)], m_texts[size_t(b)]);
+        return m_descending ? c > 0 : c < 0;
+    }
+
+private:
+    const BatchedTableModel& m_model;
+    const bool m_descending;
+    std::vector<QStringView> m_texts;
+};
 
 void BatchedTableModel::publishPending() {
     m_publishTimer->stop();
@@ -57,17 +86,31 @@ void BatchedTableModel::publishPending() {
 std::vector<int> BatchedTableModel::mergedOrder(int head) const {
     // Rows before head are sorted; the rest arrived since the last publication.
     const int total = storedRowCount();
+    const RowOrder lessThan(*this);
     std::vector<int> arrived(size_t(total - head));
     std::iota(arrived.begin(), arrived.end(), head);
-    std::stable_sort(arrived.begin(), arrived.end(),
-                     [this](int a, int b) { return lessThan(a, b); });
+    std::stable_sort(arrived.begin(), arrived.end(), std::cref(lessThan));
     std::vector<int> order;
     order.reserve(size_t(total));
     int next = 0;
     for (const int row : arrived) {
-        // The first sorted row that sorts after the newcomer; equal rows stay before it.
+        // The first sorted row that sorts after the newcomer; equal rows stay before it. The
+        // newcomers come in order, so the search gallops on from the last place found: a big
+        // batch then costs about one comparison per sorted row rather than a full binary
+        // search per newcomer.
         int low = next;
         int high = head;
+        int step = 1;
+        while (low < head) {
+            const int probe = low + std::min(step, head - low) - 1;
+            if (lessThan(row, probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+            if (step <= head / 2)
+                step *= 2;
+        }
         while (low < high) {
             const int middle = low + (high - low) / 2;
             if (lessThan(row, middle))
@@ -108,7 +151,8 @@ void BatchedTableModel::sort(int column, Qt::SortOrder order) {
     m_sortOrder = order;
     std::vector<int> rows(static_cast<size_t>(storedRowCount()));
     std::iota(rows.begin(), rows.end(), 0);
-    std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) { return lessThan(a, b); });
+    const RowOrder lessThan(*this);
+    std::stable_sort(rows.begin(), rows.end(), std::cref(lessThan));
     applyOrder(rows);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QStringView>
 
 #include <vector>
 
@@ -20,8 +21,9 @@ namespace ferrovane {
 // derived model publishes first, so views never see a gap.
 //
 // After the first sort the model stays in sorted mode: appended rows wait at the end until
-// they are published, and then each takes its place by a binary search among the sorted rows
-// (after the rows it compares equal to), followed by one merge of the whole batch. Accessors
+// they are published, and then, sorted among themselves, each takes its place by a search among
+// the sorted rows (after the rows it compares equal to) that starts where the previous one
+// stopped, followed by one merge of the whole batch. Accessors
 // that address rows by number settle waiting rows first, so they always see sorted order.
 class BatchedTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,11 +49,47 @@ protected:
     virtual int storedRowCount() const = 0;
     // Compares two stored rows by one column: negative, zero or positive.
     virtual int compareStoredRows(int a, int b, int column) const = 0;
+    // True when the column compares as CompareTextAscii of sortText(); sorting then compares
+    // texts gathered into one array rather than reaching into the stored rows each time.
+    virtual bool sortsAsText(int column) const {
+        Q_UNUSED(column);
+        return false;
+    }
+    virtual QStringView sortText(int row, int column) const {
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+        return {};
+    }
     // Rebuilds the storage from the given stored rows in the given order; rows not listed are
     // dropped.
     virtual void rearrangeStoredRows(const std::vector<int>& rows) = 0;
     // Drops the stored rows first to last.
     virtual void eraseStoredRows(int first, int last) = 0;
+
+    // Rearranges rows into the given order in place when it lists every row once, which spares
+    // a copy of the whole storage per sort or batch. Returns false, untouched, otherwise.
+    template <typename Rows> static bool permuteInPlace(Rows& rows, const std::vector<int>& order) {
+        if (order.size() != rows.size())
+            return false;
+        std::vector<bool> placed(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (placed[start] || order[start] == int(start))
+                continue;
+            auto held = std::move(rows[start]);
+            size_t to = start;
+            for (;;) {
+                placed[to] = true;
+                const size_t from = size_t(order[to]);
+                if (from == start) {
+                    rows[to] = std::move(held);
+                    break;
+                }
+                rows[to] = std::move(rows[from]);
+                to = from;
+            }
+        }
+        return true;
+    }
 
     // After rows were stored at the end: the views hear of them with the next batch.
     void schedulePublish();
@@ -65,7 +103,8 @@ protected:
     int publishedRowCount() const { return m_published; }
 
 private:
-    bool lessThan(int a, int b) const;
+    // Orders stored rows by the sort column and order.
+    class RowOrder;
     std::vector<int> mergedOrder(int head) const;
     // Reorders every published row, keeping persistent indexes on their rows.
     void applyOrder(const std::vector<int>& order);

@@ -69,7 +69,17 @@ int ResultsModel::compareStoredRows(int a, int b, int column) const {
                             m_rows[size_t(b)].values[size_t(column)]);
 }
 
+bool ResultsModel::sortsAsText(int column) const {
+    return column >= 0 && column < BusinessRecord::FieldCount;
+}
+
+QStringView ResultsModel::sortText(int row, int column) const {
+    return m_rows[size_t(row)].values[size_t(column)];
+}
+
 void ResultsModel::rearrangeStoredRows(const std::vector<int>& rows) {
+    if (permuteInPlace(m_rows, rows))
+        return;
     std::vector<BusinessRecord> arranged;
     arranged.reserve(rows.size());
     for (const int row : rows)

@@ -45,6 +45,8 @@ public:
 protected:
     int storedRowCount() const override { return count(); }
     int compareStoredRows(int a, int b, int column) const override;
+    bool sortsAsText(int column) const override;
+    QStringView sortText(int row, int column) const override;
     void rearrangeStoredRows(const std::vector<int>& rows) override;
     void eraseStoredRows(int first, int last) override;
 

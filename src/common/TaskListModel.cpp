@@ -130,7 +130,17 @@ int TaskListModel::compareStoredRows(int a, int b, int column) const {
     return CompareTextAscii(field(ra.task, column), field(rb.task, column));
 }
 
+bool TaskListModel::sortsAsText(int column) const {
+    return column != TaskIdColumn; // compared as numbers in their decimal text
+}
+
+QStringView TaskListModel::sortText(int row, int column) const {
+    return field(m_rows[size_t(row)].task, column);
+}
+
 void TaskListModel::rearrangeStoredRows(const std::vector<int>& rows) {
+    if (permuteInPlace(m_rows, rows))
+        return;
     std::deque<Row> arranged;
     for (const int row : rows)
         arranged.push_back(std::move(m_rows[size_t(row)]));

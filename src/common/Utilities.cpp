@@ -127,6 +127,10 @@ QString UpperCaseAscii(const QString& s) {
 }
 
 int CompareTextAscii(const QString& a, const QString& b) {
+    return CompareTextAscii(QStringView(a), QStringView(b));
+}
+
+int CompareTextAscii(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     const QChar* pa = a.constData();
     const QChar* pb = b.constData();

@@ -31,6 +31,7 @@ QString UpperCaseAscii(const QString& s);
 
 // Compares two texts code unit by code unit with only a-z folded to A-Z.
 int CompareTextAscii(const QString& a, const QString& b);
+int CompareTextAscii(QStringView a, QStringView b);
 
 // First position of needle in haystack at or after from, with a-z matching A-Z; -1 if none
 // (an empty needle never occurs).

@@ -2,6 +2,7 @@
 #include "common/ResultsModel.h"
 #include "common/SortClickState.h"
 #include "common/TaskListModel.h"
+#include "common/Utilities.h"
 #include "support/TestMain.h"
 
 #include <QItemSelectionModel>
@@ -40,6 +41,22 @@ QStringList shownNames(const ResultsModel& model) {
     QStringList texts;
     for (int r = 0; r < model.rowCount(); ++r)
         texts.append(model.index(r, NameColumn).data().toString());
+    return texts;
+}
+
+// Texts "<prefix>0".."<prefix>n-1" taken every step-th, wrapping, so they come unsorted.
+QStringList spread(const QString& prefix, int n, int step) {
+    QStringList texts;
+    for (int i = 0; i < n; ++i)
+        texts.append(prefix + QString::number((qint64(i) * step) % n));
+    return texts;
+}
+
+// n texts "<prefix>0".."<prefix>kinds-1" over and over.
+QStringList cycle(const QString& prefix, int n, int kinds) {
+    QStringList texts;
+    for (int i = 0; i < n; ++i)
+        texts.append(prefix + QString::number(i % kinds));
     return texts;
 }
 
@@ -136,6 +153,79 @@ private Q_SLOTS:
         const QModelIndexList selected = selection.selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().siblingAtColumn(NameColumn).data().toString(), "d");
+    }
+
+    void aBatchMergesAsAStableSortOfAllRows_data() {
+        QTest::addColumn<QStringList>("sorted");
+        QTest::addColumn<QStringList>("arrived");
+        QTest::addColumn<Qt::SortOrder>("order");
+        const QStringList many = spread("m", 500, 7);
+        QTest::newRow("newcomers before every sorted row")
+            << many << spread("a", 300, 11) << Qt::AscendingOrder;
+        QTest::newRow("newcomers after every sorted row")
+            << many << spread("z", 300, 11) << Qt::AscendingOrder;
+        QTest::newRow("newcomers among the sorted rows")
+            << many << spread("m", 700, 13) << Qt::AscendingOrder;
+        QTest::newRow("descending") << many << spread("m", 700, 13) << Qt::DescendingOrder;
+        QTest::newRow("one newcomer") << many << QStringList{"m250"} << Qt::AscendingOrder;
+        QTest::newRow("many newcomers, few sorted rows")
+            << QStringList{"m1", "M5"} << spread("m", 600, 7) << Qt::AscendingOrder;
+        QTest::newRow("equal texts, folded")
+            << cycle("Same ", 240, 4) << cycle("same ", 360, 3) << Qt::AscendingOrder;
+        QTest::newRow("no sorted rows yet") << QStringList{} << many << Qt::DescendingOrder;
+    }
+    void aBatchMergesAsAStableSortOfAllRows() {
+        QFETCH(QStringList, sorted);
+        QFETCH(QStringList, arrived);
+        QFETCH(Qt::SortOrder, order);
+        ResultsModel results;
+        TaskListModel tasks;
+        for (const QString& name : sorted) {
+            results.append(record(name, QString::number(results.count())));
+            tasks.append(task(name));
+        }
+        results.sort(NameColumn, order);
+        tasks.sort(TaskListModel::CategoryColumn, order);
+        for (const QString& name : arrived) {
+            results.append(record(name, QString::number(results.count())));
+            tasks.append(task(name));
+        }
+        results.publishPending();
+        tasks.publishPending();
+
+        // Each row as "name#arrival", so equal names are told apart: they keep arrival order.
+        QStringList all = sorted + arrived;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all[i] += "#" + QString::number(i);
+        std::stable_sort(all.begin(), all.end(), [order](const QString& a, const QString& b) {
+            const int c = CompareTextAscii(a.section('#', 0, 0), b.section('#', 0, 0));
+            return order == Qt::DescendingOrder ? c > 0 : c < 0;
+        });
+        QStringList shownResults;
+        for (int r = 0; r < results.rowCount(); ++r)
+            shownResults.append(results.index(r, NameColumn).data().toString() + "#" +
+                                results.index(r, CityColumn).data().toString());
+        QStringList shownTasks;
+        for (int r = 0; r < tasks.rowCount(); ++r)
+            shownTasks.append(tasks.index(r, TaskListModel::CategoryColumn).data().toString() +
+                              "#" + QString::number(tasks.taskId(r) - 1));
+        QCOMPARE(shownResults, all);
+        QCOMPARE(shownTasks, all);
+    }
+
+    void taskIdsMergeAsText() {
+        TaskListModel model;
+        for (int i = 0; i < 150; ++i)
+            model.append(task("x"));
+        model.sort(TaskListModel::TaskIdColumn, Qt::AscendingOrder);
+        for (int i = 0; i < 250; ++i)
+            model.append(task("x"));
+        model.publishPending();
+        QStringList expected;
+        for (int id = 1; id <= 400; ++id)
+            expected.append(QString::number(id));
+        std::sort(expected.begin(), expected.end()); // as text: "1", "10", "100", "101"...
+        QCOMPARE(column(model, TaskListModel::TaskIdColumn), expected);
     }
 
     void aNewRowFollowsTheRowsItEquals() {
