@@ -21,12 +21,6 @@ using namespace ferrovane::test;
 
 namespace {
 
-class LambdaRunner final : public TaskRunner {
-public:
-    std::function<void(const SearchTask&)> onTask;
-    void runTask(const SearchTask& task) override { onTask(task); }
-};
-
 QString dataFolder() {
     return DataFolderPath(appDataLocation());
 }

@@ -29,15 +29,6 @@ QStringList headers(QTableView* view) {
     return list;
 }
 
-class LambdaRunner final : public TaskRunner {
-public:
-    std::function<void(const SearchTask&)> onTask;
-    void runTask(const SearchTask& task) override {
-        if (onTask)
-            onTask(task);
-    }
-};
-
 int count(const QSignalSpy& spy, const QString& text) {
     int n = 0;
     for (const QList<QVariant>& call : spy)

@@ -16,12 +16,6 @@ using namespace ferrovane::test;
 
 namespace {
 
-class LambdaRunner final : public TaskRunner {
-public:
-    std::function<void(const SearchTask&)> onTask;
-    void runTask(const SearchTask& task) override { onTask(task); }
-};
-
 const QString DeleteQuestion = QStringLiteral("Are you sure to delete selected tasks?");
 
 void addTasks(TaskQueue& tasks, const QStringList& categories) {
