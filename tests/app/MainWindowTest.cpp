@@ -76,14 +76,21 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 2);
     }
 
+    // Every service of the test is a closed port: the run used to end "sucessfully" with 0
+    // items and no word of why. It tells how many tasks failed and the first reason, and each
+    // failed task writes a line to standard error.
     void clickingStartRunsAndFinishes() {
         WindowFixture f;
         f.session.settings().RandomDelay = ""; // the search's requests fail at once
         f.session.categories().append("Dentist", true);
         f.session.locations().append("Boston", true);
         f.window.show();
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Task failed: Dentist in Boston (key service: connection refused)");
         QTest::mouseClick(f.startButton(), Qt::LeftButton);
-        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
+        QCOMPARE(f.panelText(RunView::ActivityPanel),
+                 QString("Process completed: 1 of 1 tasks failed (key service: connection "
+                         "refused)"));
         QCOMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
         QCOMPARE(f.session.tasks().count(), 0);
     }
@@ -137,7 +144,8 @@ private Q_SLOTS:
 
     void aFailingAutosaveAtCloseIsShownAndTheWindowCloses() {
         WindowFixture f;
-        f.session.state().tempItemsPath = f.session.dataFiles().folder() + "/missing/tempitems.dat";
+        f.session.tasks().addNew({"Dentist", "Boston", "", "", ""});
+        f.session.state().tempTasksPath = f.session.dataFiles().folder() + "/missing/temptasks.dat";
         f.window.show();
         QVERIFY(f.window.close());
         QCOMPARE(f.boxes.shown().size(), 1);

@@ -46,7 +46,7 @@ private Q_SLOTS:
         f.addPending({"Baker", "Rome", "", "", ""});
         f.boxes.answer({true});
         f.run.start();
-        QCOMPARE(f.boxes.texts(), QStringList{RunController::pendingTasksQuestion()});
+        QCOMPARE(f.boxes.texts(), QStringList{RunFixture::PendingQuestion});
         QVERIFY(f.boxes.shown().first().withCancel);
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
     }

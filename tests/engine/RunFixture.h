@@ -33,7 +33,7 @@ struct RunFixture {
     RunState state;
     SessionLists lists;
     RunView view;
-    ScriptedMessageBoxes boxes;
+    ScriptedMessageBoxes boxes; // answers the pending-tasks question
     // What a database entry expands to; a test may set it at any time.
     TaskPreparation::DatabaseExpansion expansion;
     TaskPreparation preparation{lists.categories, lists.locations, lists.tasks, state,
@@ -43,7 +43,7 @@ struct RunFixture {
                                 }};
     ScriptedRunner runner;
     RunHooks hooks; // may be replaced by a test at any time; the controller calls through
-    RunController run{state, lists.tasks, view, boxes, preparation, runner, forwardingHooks()};
+    RunController run{state, lists.tasks, view, preparation, runner, forwardingHooks()};
     QStringList calls; // what the hooks were asked to do, in order
 
     RunFixture() {
@@ -58,7 +58,10 @@ struct RunFixture {
         hooks.checkForUpdates = [this](bool silent) {
             calls.append(silent ? QStringLiteral("update silent") : QStringLiteral("update"));
         };
+        hooks.keepPendingTasks = [this] { return boxes.confirm(PendingQuestion); };
     }
+
+    static inline const QString PendingQuestion = QStringLiteral("Keep the pending tasks?");
 
     RunHooks forwardingHooks() {
         RunHooks forward;
@@ -81,6 +84,9 @@ struct RunFixture {
         forward.checkForUpdates = [this](bool silent) {
             if (hooks.checkForUpdates)
                 hooks.checkForUpdates(silent);
+        };
+        forward.keepPendingTasks = [this] {
+            return !hooks.keepPendingTasks || hooks.keepPendingTasks();
         };
         return forward;
     }
