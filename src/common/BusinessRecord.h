@@ -44,7 +44,7 @@ struct BusinessRecord {
     static QString clipped(QString text) {
         if (text.size() > MaxValueLength)
             text.truncate(text.at(MaxValueLength - 1).isHighSurrogate() ? MaxValueLength - 1
-                                                                         : MaxValueLength);
+                                                                        : MaxValueLength);
         return text;
     }
     void clipValues() {

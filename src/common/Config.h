@@ -4,9 +4,9 @@
 
 namespace ferrovane::config {
 
-// Every outside address the program talks to, and the limits of its requests. Each has a build-time default and can be
-// overridden by the environment variable that envName() gives, so tests and a local demo can
-// point the program at loopback without rebuilding.
+// Every outside address the program talks to, and the limits of its requests. Each has a build-time
+// default and can be overridden by the environment variable that envName() gives, so tests and a
+// local demo can point the program at loopback without rebuilding.
 enum class Setting {
     KeyServiceUrl,
     GeocoderHost,

@@ -102,6 +102,11 @@ qint64 Downloader::requestDeadline() const {
     return m_configuredDeadline > 0 ? std::min(m_configuredDeadline, left) : left;
 }
 
+void Downloader::spendLimitIfCut(const HttpResult& page, qint64 deadline) {
+    if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline)
+        m_timeLimit = QDeadlineTimer(0);
+}
+
 Downloader::AttemptProxy Downloader::chooseProxy() {
     AttemptProxy choice;
     if (m_settings.UseProxy) {
@@ -154,10 +159,12 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
     ProcessMessages();
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
-    m_mainClient.setDeadline(requestDeadline());
+    const qint64 deadline = requestDeadline();
+    m_mainClient.setDeadline(deadline);
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
     if (!page.ok()) {
         m_lastFailure = page.errorText;
+        spendLimitIfCut(page, deadline);
         return false;
     }
     source = page.text;
@@ -174,7 +181,8 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
     if (!m_timeLimit.hasExpired()) {
         // A fresh client of its own: no proxy, no cookies, no transfer events.
         HttpClient fresh(m_tls);
-        fresh.setDeadline(requestDeadline());
+        const qint64 deadline = requestDeadline();
+        fresh.setDeadline(deadline);
         fresh.setRedirectMaximum(RedirectMaximum);
         fresh.setRedirectCheck(m_redirectCheck);
         fresh.setReadTimeout(ReadTimeout);
@@ -182,6 +190,7 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
         fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
         url = withFirstHttpAsHttps(url);
         const HttpResult page = fresh.get(url);
+        spendLimitIfCut(page, deadline);
         if (page.ok()) {
             source = page.text;
             m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);

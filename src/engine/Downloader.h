@@ -70,6 +70,9 @@ private:
     void setActivity(const QString& text);
     // The deadline of one request: the configured one, or what is left of the time limit.
     qint64 requestDeadline() const;
+    // A request cut at what was left of the time limit spends it, also when a coarse timer
+    // ended it a little early.
+    void spendLimitIfCut(const HttpResult& page, qint64 deadline);
 
     const Settings& m_settings;
     RunState& m_state;

@@ -156,7 +156,12 @@ private Q_SLOTS:
             };
             f.window.topBar().start(); // pending tasks: OK continues them
             QCOMPARE(categories(first.tasks()), (QStringList{"Dentist", "Florist", "Plumber"}));
-            QCOMPARE(f.boxes.shown().size(), 1); // only the pending-tasks question
+            // Only the pending-tasks question, asked by the window's side.
+            QCOMPARE(f.boxes.texts(),
+                     QStringList{"There are some pending tasks. Do you want continue from this "
+                                 "point or delete all pending tasks?\r\nPress Ok to continue or "
+                                 "press Cancel to cancel pending tasks."});
+            QVERIFY(f.boxes.shown().first().withCancel);
         }
         QCOMPARE(readData("temptasks.dat"),
                  QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\nPlumber^Boston^^^\r\n"));

@@ -110,19 +110,17 @@ private Q_SLOTS:
         const QByteArray saved = "Saved^Rome^^^\r\n";
         const QByteArray dentist = "Dentist^Boston^^^\r\n";
         QTest::newRow("nothing loaded or changed") << Change([](Fixture&) {}) << saved << true;
-        QTest::newRow("nothing deleted")
-            << Change([](Fixture& f) {
-                   f.lists.tasks.removeRows({});
-                   f.lists.results.removeRows({});
-               })
-            << saved << true;
+        QTest::newRow("nothing deleted") << Change([](Fixture& f) {
+            f.lists.tasks.removeRows({});
+            f.lists.results.removeRows({});
+        }) << saved << true;
         QTest::newRow("an empty task file loaded") << Change([](Fixture& f) {
             QVERIFY(writeBytes(f.home.filePath("empty.tsk"), ""));
             f.files.loadTasks(f.home.filePath("empty.tsk"));
         }) << saved << true;
-        QTest::newRow("a task prepared")
-            << Change([](Fixture& f) { f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""}); })
-            << dentist << true;
+        QTest::newRow("a task prepared") << Change([](Fixture& f) {
+            f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+        }) << dentist << true;
         QTest::newRow("a task file loaded") << Change([dentist](Fixture& f) {
             QVERIFY(writeBytes(f.home.filePath("one.tsk"), dentist));
             f.files.loadTasks(f.home.filePath("one.tsk"));
@@ -145,8 +143,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, tasksFile);
         QFETCH(bool, resultsKept);
         Fixture f;
-        const QByteArray savedItems = makeRecord("saved").values.front().toUtf8() +
-                                      QByteArray("^x").repeated(16) + "\r\n";
+        const QByteArray savedItems =
+            makeRecord("saved").values.front().toUtf8() + QByteArray("^x").repeated(16) + "\r\n";
         QVERIFY(writeBytes(f.state.tempTasksPath, "Saved^Rome^^^\r\n"));
         QVERIFY(writeBytes(f.state.tempItemsPath, savedItems));
         change(f);

@@ -20,6 +20,7 @@ public:
     std::function<void(int call)> onTask;
     QStringList searched; // "category|place text" of every task run, in order
     SearchTask lastTask;
+    QStringList failures; // what each task run tells as its failure, by call; empty: none
 
     void runTask(const SearchTask& task) override {
         lastTask = task;
@@ -27,6 +28,7 @@ public:
         if (onTask)
             onTask(int(searched.size()));
     }
+    QString lastTaskFailure() const override { return failures.value(searched.size() - 1); }
 };
 
 struct RunFixture {
