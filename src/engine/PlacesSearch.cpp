@@ -31,7 +31,12 @@ QString cut(const char* start, const char* end, WorkingText& working) {
 }
 
 // "Connection refused" reads "connection refused" after the service's name; "SSL ..." stays.
+// An error status names the whole address, the service's credentials in its query included:
+// only the server's answer is kept, the service's name says where.
 QString asReason(QString text) {
+    static const QString replied = QStringLiteral(" - server replied: ");
+    if (const qsizetype at = text.indexOf(replied); at >= 0)
+        text = QStringLiteral("server replied: ") + text.mid(at + replied.size());
     if (text.size() > 1 && text.at(0).isUpper() && text.at(1).isLower())
         text[0] = text.at(0).toLower();
     return text;

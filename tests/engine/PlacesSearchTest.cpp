@@ -451,31 +451,40 @@ private Q_SLOTS:
     // not know, a page without results and a stop are no failures.
     void aTaskTellsWhyItFailed_data() {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("reply"); // null: the download fails
-        QTest::addColumn<bool>("stop");     // the failure comes from a stop
+        QTest::addColumn<QString>("reply");  // null: the download fails
+        QTest::addColumn<bool>("stop");      // the failure comes from a stop
+        QTest::addColumn<QString>("reason"); // what the download routine tells
         QTest::addColumn<QString>("failure");
         const QString details = detailsHref("p1") + "&callback=xyz";
-        QTest::newRow("nothing failed") << KeyUrl << "AID,ACODE" << false << "";
+        const QString geocode = geocodeUrl("Chicago%2C%20IL");
+        const QString refused = "Connection refused";
+        QTest::newRow("nothing failed") << KeyUrl << "AID,ACODE" << false << refused << "";
         QTest::newRow("key service down")
-            << KeyUrl << QString() << false << "key service: connection refused";
-        QTest::newRow("geocoder down") << geocodeUrl("Chicago%2C%20IL") << QString() << false
-                                       << "geocoder: connection refused";
+            << KeyUrl << QString() << false << refused << "key service: connection refused";
+        QTest::newRow("geocoder down")
+            << geocode << QString() << false << refused << "geocoder: connection refused";
+        QTest::newRow("key refused: the address and its credentials are not told")
+            << geocode << QString() << false
+            << "Error transferring " + geocode + " - server replied: Forbidden"
+            << "geocoder: server replied: Forbidden";
         QTest::newRow("location not found")
-            << geocodeUrl("Chicago%2C%20IL") << QString(GeocoderNoMatchReply()) << false << "";
-        QTest::newRow("result page failed")
-            << browseUrl("Pet%20Shop") << QString() << false << "places: connection refused";
+            << geocode << QString(GeocoderNoMatchReply()) << false << refused << "";
+        QTest::newRow("result page failed") << browseUrl("Pet%20Shop") << QString() << false
+                                            << refused << "places: connection refused";
         QTest::newRow("a page without results")
-            << browseUrl("Pet%20Shop") << page({}) << false << "";
+            << browseUrl("Pet%20Shop") << page({}) << false << refused << "";
         QTest::newRow("details failed")
-            << details << QString() << false << "places: connection refused";
-        QTest::newRow("details cut by a stop") << details << QString() << true << "";
+            << details << QString() << false << refused << "places: connection refused";
+        QTest::newRow("details cut by a stop") << details << QString() << true << refused << "";
     }
     void aTaskTellsWhyItFailed() {
         QFETCH(QString, address);
         QFETCH(QString, reply);
         QFETCH(bool, stop);
+        QFETCH(QString, reason);
         QFETCH(QString, failure);
         Search s;
+        s.downloader.failureText = reason;
         s.onePage({sample("p1")});
         s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
             if (url != address)
