@@ -21,7 +21,7 @@ AppSession::AppSession(const QStringList& arguments, const Seams& seams)
                     [this](const QString& category, const QString& entry) {
                         m_locationExpansion.expand(category, entry);
                     })
-    , m_run(m_state, m_lists.tasks, m_view, m_seams.boxes, m_preparation,
+    , m_run(m_state, m_lists.tasks, m_view, m_preparation,
             m_seams.taskRunner != nullptr ? *m_seams.taskRunner : m_places, makeHooks()) {
     m_state.currentPage = -1;
     m_state.resumeRequested = RunController::resumeRequestedBy(arguments);
@@ -39,7 +39,14 @@ RunHooks AppSession::makeHooks() {
     hooks.loadTasks = [this](const QString& path) { m_files.loadTasks(path); };
     hooks.loadResults = [this](const QString& path) { m_files.loadResults(path); };
     hooks.checkForUpdates = [this](bool silent) { (void)checkForUpdates(silent); };
+    hooks.keepPendingTasks = [this] { return m_seams.boxes.confirm(pendingTasksQuestion()); };
     return hooks;
+}
+
+QString AppSession::pendingTasksQuestion() {
+    return QStringLiteral("There are some pending tasks. Do you want continue from this point or "
+                          "delete all pending tasks?\r\nPress Ok to continue or press Cancel to "
+                          "cancel pending tasks.");
 }
 
 bool AppSession::checkForUpdates(bool silent) {

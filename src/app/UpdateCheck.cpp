@@ -61,8 +61,14 @@ QString UpdateCheck::updaterPath(const QString& programFolder) {
 bool UpdateCheck::run(bool silent) {
     QString description;
     if (!m_downloader.directDownload(m_place.updateUrl + QStringLiteral("mainappupdate.inf"),
-                                     description, false))
+                                     description, false)) {
+        // The user's own check tells why; a download that a stop kept from starting has no
+        // reason to tell.
+        const QString reason = m_downloader.lastFailure();
+        if (!silent && !reason.isEmpty())
+            m_boxes.warning(QStringLiteral("The update server could not be reached.\n\n") + reason);
         return false;
+    }
 
     const QString offered = offeredVersion(description);
     if (versionNumber(m_place.appVersion) >= versionNumber(offered)) {

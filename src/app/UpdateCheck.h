@@ -23,7 +23,8 @@ public:
 
     // Runs the whole check. True when the updater has been asked to start: the caller then
     // closes the main window the ordinary way. A description of fewer than three lines raises
-    // AppError. silent suppresses only the answer that nothing newer exists.
+    // AppError. silent suppresses the answer that nothing newer exists and the warning that
+    // the update server could not be reached.
     [[nodiscard]] bool run(bool silent);
 
     // A version text as a number with "." as the decimal separator whatever the locale; 0 when

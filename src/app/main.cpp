@@ -5,6 +5,8 @@
 #include "app/QtMessageBoxes.h"
 #include "app/dialogs/QtListDialogs.h"
 #include "common/LocationDatabase.h"
+#include "data/DataFolder.h"
+#include "platform/OsVersion.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 
@@ -12,20 +14,30 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     using namespace ferrovane;
 
-    // The guard comes first: a second copy ends at once, without a window or a message.
-    SingleInstance instance(QString::fromLatin1(InstanceGuid));
-    const SingleInstance::Outcome outcome = instance.acquire();
+    // The guard comes first: a second copy ends at once, without a window or a message. The
+    // lock lies beside the data, so two copies with different runtime folders still cannot
+    // overwrite each other's saves. A data folder that cannot hold the lock cannot hold saves
+    // either; the runtime folder guards then.
+    const QString lockName = QString::fromLatin1(InstanceGuid);
+    std::optional<SingleInstance> instance;
+    instance.emplace(PrepareDataFolder(appDataLocation()), lockName);
+    SingleInstance::Outcome outcome = instance->acquire();
+    if (outcome == SingleInstance::Outcome::Failed) {
+        instance.emplace(SingleInstance::runtimeFolder(), lockName);
+        outcome = instance->acquire();
+    }
     if (outcome == SingleInstance::Outcome::AlreadyRunning)
         return 0;
 
     QApplication app(argc, argv);
     if (outcome == SingleInstance::Outcome::Failed) {
-        std::fprintf(stderr, "%s\n", qPrintable(instance.errorText()));
-        QMessageBox::critical(nullptr, QStringLiteral("Error"), instance.errorText());
+        std::fprintf(stderr, "%s\n", qPrintable(instance->errorText()));
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), instance->errorText());
         return 1;
     }
 

@@ -7,6 +7,7 @@ void ResultList::addLoaded(std::vector<BusinessRecord> records) {
         return !m_metPlaces.insert(record.hasPlaceId ? record.placeId
                                                      : record[BusinessRecord::DetailsLink]);
     });
+    m_changed = m_changed || !records.empty();
     m_model.appendMany(std::move(records));
 }
 
@@ -14,6 +15,7 @@ void ResultList::removeRows(const QList<int>& rows) {
     for (int row : rows) {
         if (row < 0 || row >= m_model.count())
             continue;
+        m_changed = true;
         const BusinessRecord& record = m_model.record(row);
         if (record.hasPlaceId)
             m_metPlaces.remove(record.placeId);

@@ -27,8 +27,14 @@ public:
     // Forgets a place whose details request was cut by a stop, so a continued task asks again.
     void forgetMet(const QString& placeId) { m_metPlaces.remove(placeId); }
     qsizetype metCount() const { return m_metPlaces.size(); }
+    // True once rows were listed, loaded or removed in this run of the program: until then the
+    // list holds nothing of its own, and the autosave leaves the saved results as they are.
+    bool changed() const { return m_changed; }
 
-    void append(BusinessRecord record) { m_model.append(std::move(record)); }
+    void append(BusinessRecord record) {
+        m_model.append(std::move(record));
+        m_changed = true;
+    }
     // Rows of a results file, keyed by their place id, or by their Details Link when the file
     // kept none: a row whose key is met already is dropped.
     void addLoaded(std::vector<BusinessRecord> records);
@@ -39,6 +45,7 @@ private:
     ResultsModel m_model;
     QItemSelectionModel m_selection{&m_model};
     KeySet m_metPlaces;
+    bool m_changed = false;
 };
 
 } // namespace ferrovane

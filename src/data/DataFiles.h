@@ -45,7 +45,8 @@ public:
     Status saveTasks(const QString& path, bool all);
     void loadTasks(const QString& path);
 
-    // Results, every task, the check marks and both lists, in this order. Every file is tried;
+    // Results, every task, the check marks and both lists, in this order; the results and the
+    // tasks only once this run of the program has loaded or changed them. Every file is tried;
     // when any could not be written, one AppError names each of them and "Data saved!" is not
     // shown.
     void autosave();

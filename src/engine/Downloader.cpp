@@ -32,6 +32,7 @@ constexpr int DirectReadTimeout = 60000;
 constexpr qint32 SecondAttemptPause = 500;
 // The longest wait whose milliseconds fit a signed 32-bit number.
 constexpr qint32 MaxDelaySeconds = std::numeric_limits<qint32>::max() / 1000;
+const QString TimeLimitPassed = QStringLiteral("The time limit has passed");
 
 const HttpHeaders& noCacheHeaders() {
     static const HttpHeaders headers{
@@ -68,7 +69,8 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
     , m_view(view)
     , m_timing(std::move(timing))
     , m_tls(ClientTlsConfiguration())
-    , m_mainClient(m_tls) {
+    , m_mainClient(m_tls)
+    , m_configuredDeadline(m_mainClient.deadline()) {
     if (!m_timing.delay)
         m_timing.delay = [](qint32 milliseconds) { Delay(milliseconds); };
     if (!m_timing.randomBelow)
@@ -91,6 +93,18 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
 
 void Downloader::setActivity(const QString& text) {
     m_view.setStatusText(RunView::ActivityPanel, text);
+}
+
+qint64 Downloader::requestDeadline() const {
+    if (m_timeLimit.isForever())
+        return m_configuredDeadline;
+    const qint64 left = std::max<qint64>(1, m_timeLimit.remainingTime());
+    return m_configuredDeadline > 0 ? std::min(m_configuredDeadline, left) : left;
+}
+
+void Downloader::spendLimitIfCut(const HttpResult& page, qint64 deadline) {
+    if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline)
+        m_timeLimit = QDeadlineTimer(0);
 }
 
 Downloader::AttemptProxy Downloader::chooseProxy() {
@@ -129,8 +143,14 @@ void Downloader::randomWait() {
 bool Downloader::attemptWithMainClient(const QString& url, QString& source,
                                        const AttemptProxy& choice) {
     randomWait();
-    if (!choice.usable)
+    if (!choice.usable) {
+        m_lastFailure = QStringLiteral("No usable line in the random proxy list");
         return false;
+    }
+    if (m_timeLimit.hasExpired()) {
+        m_lastFailure = TimeLimitPassed;
+        return false;
+    }
     if (choice.viaProxy)
         setActivity(QStringLiteral("Getting web resource...Using Proxy: ") + choice.proxy.host +
                     QLatin1Char(':') + QString::number(choice.proxy.port));
@@ -139,9 +159,14 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
     ProcessMessages();
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
+    const qint64 deadline = requestDeadline();
+    m_mainClient.setDeadline(deadline);
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
-    if (!page.ok())
+    if (!page.ok()) {
+        m_lastFailure = page.errorText;
+        spendLimitIfCut(page, deadline);
         return false;
+    }
     source = page.text;
     m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
     setActivity(QString());
@@ -153,9 +178,11 @@ bool Downloader::attemptWithMainClient(const QString& url, QString& source,
 
 void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
     m_mainClient.closeConnections();
-    {
+    if (!m_timeLimit.hasExpired()) {
         // A fresh client of its own: no proxy, no cookies, no transfer events.
         HttpClient fresh(m_tls);
+        const qint64 deadline = requestDeadline();
+        fresh.setDeadline(deadline);
         fresh.setRedirectMaximum(RedirectMaximum);
         fresh.setRedirectCheck(m_redirectCheck);
         fresh.setReadTimeout(ReadTimeout);
@@ -163,6 +190,7 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
         fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
         url = withFirstHttpAsHttps(url);
         const HttpResult page = fresh.get(url);
+        spendLimitIfCut(page, deadline);
         if (page.ok()) {
             source = page.text;
             m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
@@ -185,8 +213,11 @@ void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
 bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
     bool result = false;
-    if (!isWebAddress(aUrl))
+    m_lastFailure.clear();
+    if (!isWebAddress(aUrl)) {
+        m_lastFailure = QStringLiteral("Not an http or https address");
         return false;
+    }
     try {
         QString url = aUrl;
         m_mainClient.setReadTimeout(ReadTimeout);
@@ -194,7 +225,11 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
         do {
             const AttemptProxy choice = chooseProxy();
             if (m_state.stopRequested)
-                return result;
+                break;
+            if (m_timeLimit.hasExpired()) {
+                m_lastFailure = TimeLimitPassed;
+                break;
+            }
             if (attemptWithMainClient(url, source, choice))
                 result = true;
             else
@@ -202,15 +237,19 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
         } while (!result && !m_state.stopRequested && m_settings.UseRandomProxy);
     } catch (...) {
         // A download never lets an error out; the caller goes on with a failed page.
-        return false;
+        result = false;
     }
+    if (result || m_state.stopRequested)
+        m_lastFailure.clear();
     return result;
 }
 
 bool Downloader::directDownload(const QString& url, QString& source, bool useUtf8) {
     try {
+        m_lastFailure.clear();
         m_mainClient.setRedirectCheck({});
         m_mainClient.setReadTimeout(DirectReadTimeout);
+        m_mainClient.setDeadline(m_configuredDeadline);
         if (m_state.stopRequested)
             return false;
         setActivity(QStringLiteral("Getting web resource..."));
@@ -223,6 +262,8 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
             setActivity(QString());
             return true;
         }
+        if (!m_state.stopRequested)
+            m_lastFailure = page.errorText;
         m_mainClient.closeConnections();
         setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());
         ProcessMessages();

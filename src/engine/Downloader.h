@@ -41,6 +41,8 @@ public:
     void setRedirectCheck(std::function<bool(const QUrl& target)> check) override {
         m_redirectCheck = std::move(check);
     }
+    QString lastFailure() const override { return m_lastFailure; }
+    void setTimeLimit(QDeadlineTimer limit) override { m_timeLimit = limit; }
 
     // Cuts the main client's running transfer (Stop, window close).
     void disconnectMainClient() { m_mainClient.abort(); }
@@ -66,6 +68,11 @@ private:
     bool attemptWithMainClient(const QString& url, QString& source, const AttemptProxy& choice);
     void secondAttempt(QString& url, QString& source, bool& result);
     void setActivity(const QString& text);
+    // The deadline of one request: the configured one, or what is left of the time limit.
+    qint64 requestDeadline() const;
+    // A request cut at what was left of the time limit spends it, also when a coarse timer
+    // ended it a little early.
+    void spendLimitIfCut(const HttpResult& page, qint64 deadline);
 
     const Settings& m_settings;
     RunState& m_state;
@@ -75,6 +82,9 @@ private:
     HttpClient m_mainClient;
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
+    QString m_lastFailure;
+    QDeadlineTimer m_timeLimit{QDeadlineTimer::Forever};
+    qint64 m_configuredDeadline = 0;
 };
 
 } // namespace ferrovane

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -155,7 +156,12 @@ private Q_SLOTS:
             };
             f.window.topBar().start(); // pending tasks: OK continues them
             QCOMPARE(categories(first.tasks()), (QStringList{"Dentist", "Florist", "Plumber"}));
-            QCOMPARE(f.boxes.shown().size(), 1); // only the pending-tasks question
+            // Only the pending-tasks question, asked by the window's side.
+            QCOMPARE(f.boxes.texts(),
+                     QStringList{"There are some pending tasks. Do you want continue from this "
+                                 "point or delete all pending tasks?\r\nPress Ok to continue or "
+                                 "press Cancel to cancel pending tasks."});
+            QVERIFY(f.boxes.shown().first().withCancel);
         }
         QCOMPARE(readData("temptasks.dat"),
                  QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\nPlumber^Boston^^^\r\n"));
@@ -191,6 +197,42 @@ private Q_SLOTS:
         QCOMPARE(activity.indexOf("Getting web resource...", completed), completed + 1);
         QCOMPARE(second.view().statusText(RunView::CountPanel), QString("2 items listed"));
         QVERIFY(g.boxes.shown().isEmpty()); // a resume asks nothing
+    }
+
+    // A start without "c" holds empty lists, and so does a resume in the second before it
+    // loads: a close or a Stop then wrote those empty lists over the saved run, and the next
+    // resume found nothing. Now the saved files stay until a list was loaded or changed.
+    void theSavedRunSurvivesAnEarlyCloseOrStop_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("close without c") << QStringList{} << true;
+        QTest::newRow("Stop without c") << QStringList{} << false;
+        QTest::newRow("close 300 ms into a resume") << QStringList{"c"} << true;
+        QTest::newRow("Stop 300 ms into a resume") << QStringList{"c"} << false;
+    }
+    void theSavedRunSurvivesAnEarlyCloseOrStop() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, close);
+        const QByteArray savedTasks = "Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n";
+        writeData("temptasks.dat", savedTasks);
+        writeData("tempitems.dat", savedItems);
+        LambdaRunner runner;
+        WindowFixture f(arguments, &runner);
+        bool acted = false;
+        int tasksWhenActed = -1;
+        f.window.show();
+        QTimer::singleShot(300, &f.window, [&] {
+            tasksWhenActed = f.session.tasks().count();
+            close ? (void)f.window.close() : f.window.topBar().stop();
+            acted = true;
+        });
+        QTRY_VERIFY(acted);
+        QTRY_VERIFY(f.startButton()->isEnabled());
+        QCOMPARE(tasksWhenActed, 0); // before the resume had loaded anything
+        QCOMPARE(readData("temptasks.dat"), savedTasks);
+        QCOMPARE(readData("tempitems.dat"), savedItems);
+        QCOMPARE(readData("sett.dat").isEmpty(), false); // the autosave itself did run
     }
 
     void theExportButtonsFollowStartAndStop() {

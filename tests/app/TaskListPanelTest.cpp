@@ -207,15 +207,22 @@ private Q_SLOTS:
         QTest::newRow("results, cancelled") << true << true;
     }
 
+    // The autosave that follows writes a list only once it was loaded or changed: a cancelled
+    // "Load Tasks" after a start without "c" wrote empty files over the saved run.
     void theLoadCommandsAutosaveEvenAfterACancel() {
         QFETCH(bool, results);
         QFETCH(bool, cancel);
         QTemporaryDir dir;
         const QString file = dir.filePath(results ? "some.csv" : "some.tsk");
-        writeFile(file, results ? QByteArray("Dentist^^^Bakery^^^^^^^^^^^^^http://d/1\r\n")
-                                : QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n"));
+        const QByteArray loaded = results
+                                      ? QByteArray("Dentist^^^Bakery^^^^^^^^^^^^^http://d/1\r\n")
+                                      : QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n");
+        writeFile(file, loaded);
         WindowFixture f;
-        QFile::remove(f.session.state().tempTasksPath);
+        const QByteArray savedTasks = "Saved^Rome^^^\r\n";
+        const QByteArray savedItems = "Saved^^^Inn^^^^^^^^^^^^^http://d/9\r\n";
+        writeFile(f.session.state().tempTasksPath, savedTasks);
+        writeFile(f.session.state().tempItemsPath, savedItems);
         if (!cancel)
             f.dialogs.openAnswer = file;
 
@@ -229,7 +236,11 @@ private Q_SLOTS:
                  results ? QString("CSVfiles (*.cdv)|*.csv") : QString("Task files (*.tsk)|*.tsk"));
         QCOMPARE(f.session.tasks().count(), results || cancel ? 0 : 2);
         QCOMPARE(f.session.results().count(), results && !cancel ? 1 : 0);
-        QVERIFY(QFile::exists(f.session.state().tempTasksPath));
+        QCOMPARE(f.session.view().statusText(RunView::ActivityPanel), QString("Data saved!"));
+        QCOMPARE(readFile(f.session.state().tempTasksPath),
+                 !results && !cancel ? loaded : savedTasks);
+        QCOMPARE(readFile(f.session.state().tempItemsPath),
+                 results && !cancel ? loaded : savedItems);
         QVERIFY(f.boxes.shown().isEmpty());
     }
 

@@ -40,7 +40,10 @@ QString description(const QString& versionLine) {
 class DescriptionServer final : public PageDownloader {
 public:
     std::optional<QString> reply;
+    QString failure; // why the fetch failed; empty when a stop kept it from starting
     QStringList requested;
+
+    QString lastFailure() const override { return failure; }
 
     bool download(const QString&, QString&, bool) override { return false; }
     bool directDownload(const QString& url, QString& source, bool useUtf8) override {
@@ -137,10 +140,27 @@ private Q_SLOTS:
         QVERIFY(f.boxes.texts().isEmpty());
     }
 
-    void aFailedFetchEndsSilently() {
+    // "Get Updates" said nothing when the update server could not be reached.
+    void aFailedFetchIsToldOnlyWhenTheUserAsked_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Get Updates, server unreachable")
+            << false << "Connection refused"
+            << QStringList{"The update server could not be reached.\n\nConnection refused"};
+        QTest::newRow("the check at start-up") << true << "Connection refused" << QStringList{};
+        QTest::newRow("Get Updates after a Stop: nothing was fetched")
+            << false << "" << QStringList{};
+    }
+    void aFailedFetchIsToldOnlyWhenTheUserAsked() {
+        QFETCH(bool, silent);
+        QFETCH(QString, failure);
         CheckFixture f;
-        QVERIFY(!f.run(false));
-        QVERIFY(f.boxes.texts().isEmpty());
+        f.server.failure = failure;
+        QVERIFY(!f.run(silent));
+        QTEST(f.boxes.texts(), "texts");
+        if (!f.boxes.shown().isEmpty())
+            QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Warning);
     }
 
     void aDescriptionOfFewerThanThreeLinesIsAnError_data() {

@@ -277,6 +277,48 @@ private Q_SLOTS:
         QVERIFY(m_http.exchanges().isEmpty());
     }
 
+    // A run tells why its tasks failed and "Get Updates" why it found nothing: the reason of
+    // the last failed download, and nothing after a success or a stop.
+    void aFailedDownloadTellsWhy() {
+        Rig r;
+        QString source;
+        QVERIFY(!r.downloader->download(m_http.url("/broken"), source, false));
+        QVERIFY2(r.downloader->lastFailure().contains("Internal Server Error"),
+                 qPrintable(r.downloader->lastFailure()));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString());
+        QVERIFY(!r.downloader->directDownload("http://127.0.0.1:9/inf", source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+        QVERIFY(!r.downloader->download("http://127.0.0.1:9/page", source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+        r.state.stopRequested = true;
+        QVERIFY(!r.downloader->download("http://127.0.0.1:9/page", source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString());
+    }
+
+    // A website's pages share one time budget: the request in hand is cut when it passes, and
+    // no request starts after it, not even the second attempt.
+    void aTimeLimitCutsTheRequestAndStartsNoOther() {
+        FakeResponse silent = FakeResponse::ok("late");
+        silent.delayMs = 600000;
+        m_http.route("/silent", silent);
+        Rig r;
+        r.downloader->setTimeLimit(QDeadlineTimer(300));
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/silent"), source, false));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(m_http.countFor("/silent"), 1);
+        QCOMPARE(m_http.refusedConnections(), 0); // no second attempt over https
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
+        QCOMPARE(m_http.countFor("/page"), 0);
+
+        r.downloader->setTimeLimit(QDeadlineTimer(QDeadlineTimer::Forever));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->mainClient().deadline(),
+                 config::positiveNumber(config::Setting::RequestDeadlineSeconds) * 1000);
+    }
+
     void theRandomWait_data() {
         QTest::addColumn<QString>("randomDelay");
         QTest::addColumn<int>("bound");   // what the draw was asked for; 0 = no draw
