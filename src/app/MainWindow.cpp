@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AppSession.h"
+#include "app/DesktopIdentity.h"
 #include "app/panels/CategoryListPanel.h"
 #include "app/panels/LocationListPanel.h"
 #include "app/panels/ResultListPanel.h"
@@ -21,6 +22,27 @@
 
 namespace ferrovane {
 
+namespace {
+
+// A status bar panel of a preferred width, whatever its text, that gives way down to its
+// minimum when the window is narrower.
+class StatusPanel final : public QLabel {
+public:
+    StatusPanel(const QString& text, int preferredWidth, int minimumWidth, QWidget* parent)
+        : QLabel(text, parent)
+        , m_preferredWidth(preferredWidth) {
+        setMinimumWidth(minimumWidth);
+        setMaximumWidth(preferredWidth);
+    }
+
+    QSize sizeHint() const override { return {m_preferredWidth, QLabel::sizeHint().height()}; }
+
+private:
+    int m_preferredWidth;
+};
+
+} // namespace
+
 MainWindow::MainWindow(AppSession& session, QWidget* parent)
     : QMainWindow(parent)
     , m_session(session)
@@ -28,6 +50,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent)
     setObjectName(QStringLiteral("mainWindow"));
     const Edition& edition = m_session.edition();
     setWindowTitle(edition.productName + QLatin1Char(' ') + edition.appVersion);
+    setWindowIcon(programIcon());
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -70,8 +93,13 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent)
     m_startupTimer->setSingleShot(true);
     connect(m_startupTimer, &QTimer::timeout, this, &MainWindow::startUp);
 
-    resize(1057, 577 + statusBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QSize size(1057, 577 + statusBar()->sizeHint().height());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // A smaller screen gets a window that fits it, frame included, as far as the lists allow.
+    if (screen != nullptr)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 64));
+    resize(size);
+    if (screen != nullptr) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -89,14 +117,18 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
     static constexpr std::array<int, RunView::PanelCount> widths = {500, 100, 150, 70, 150, 50};
+    // Only the activity panel gives way, so the window fits a screen 1024 pixels wide; the
+    // lists need more width than the other panels would ever have to yield.
+    static constexpr std::array<int, RunView::PanelCount> minimumWidths = {100, 100, 150,
+                                                                           70,  150, 50};
     static constexpr std::array<const char*, RunView::PanelCount> names = {
         "activityPanel",      "pagePanel",  "countPanel",
         "progressLabelPanel", "gaugePanel", "sparePanel"};
     RunView& view = m_session.view();
     for (int panel = 0; panel < RunView::PanelCount; ++panel) {
-        auto* label = new QLabel(view.statusText(panel), bar);
+        auto* label = new StatusPanel(view.statusText(panel), widths[size_t(panel)],
+                                      minimumWidths[size_t(panel)], bar);
         label->setObjectName(QLatin1String(names[size_t(panel)]));
-        label->setFixedWidth(widths[size_t(panel)]);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         bar->addWidget(label);

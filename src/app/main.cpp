@@ -1,4 +1,5 @@
 #include "app/AppSession.h"
+#include "app/DesktopIdentity.h"
 #include "app/Edition.h"
 #include "app/MainWindow.h"
 #include "app/QtFileDialogs.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
         return 0;
 
     QApplication app(argc, argv);
+    announceToDesktop();
     if (outcome == SingleInstance::Outcome::Failed) {
         std::fprintf(stderr, "%s\n", qPrintable(instance->errorText()));
         QMessageBox::critical(nullptr, QStringLiteral("Error"), instance->errorText());

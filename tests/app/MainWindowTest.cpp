@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
+#include "app/DesktopIdentity.h"
 #include "app/Edition.h"
+#include "app/panels/CategoryListPanel.h"
 #include "app/panels/ResultListPanel.h"
 #include "common/AppError.h"
 #include "data/DataFolder.h"
@@ -7,6 +9,7 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QProcess>
@@ -76,8 +79,42 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(0).toBool(), false);
         QCOMPARE(spy.at(1).at(0).toBool(), true);
         QVERIFY(f.startButton()->isEnabled());
-        QTest::qWait(350);
-        QCOMPARE(spy.count(), 2);
+        QVERIFY(!f.window.startupTimer()->isActive());
+    }
+
+    // Start is disabled while the step runs, which moves the focus on to Stop; Space right
+    // after the start would then stop and autosave.
+    void startHasTheFocusAfterTheStartUpStep_data() {
+        QTest::addColumn<bool>("userMovesFocus");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("moved to the category list meanwhile") << true;
+    }
+
+    void startHasTheFocusAfterTheStartUpStep() {
+        QFETCH(bool, userMovesFocus);
+        WindowFixture f;
+        QWidget* categories = f.window.categoryPanel().list();
+        QSignalSpy step(&f.session.view(), &RunView::startEnabledChanged);
+        connect(&f.session.view(), &RunView::startEnabledChanged, &f.window, [&](bool enabled) {
+            if (!enabled && userMovesFocus)
+                categories->setFocus();
+        });
+        QCOMPARE(f.window.focusWidget(), f.startButton());
+        f.window.show();
+        QTRY_COMPARE(step.count(), 2);
+        QCOMPARE(f.window.focusWidget(), userMovesFocus ? categories : f.startButton());
+    }
+
+    void carriesTheProgramIconAndNamesItsDesktopEntry() {
+        announceToDesktop();
+        const QString entry = QStringLiteral(FERROVANE_SOURCE_DIR "/packaging/") +
+                              QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
+        QVERIFY2(QFile::exists(entry), qPrintable(entry));
+        WindowFixture f;
+        const QIcon icon = f.window.windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {32, 48, 256})
+            QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
     }
 
     // Every service of the test is a closed port: the run used to end "sucessfully" with 0

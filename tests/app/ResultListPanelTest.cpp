@@ -61,7 +61,7 @@ private Q_SLOTS:
         QWidget* buttons = f.window.resultPanel().findChild<QWidget*>("buttons");
         QStringList captions;
         for (QPushButton* b : buttons->findChildren<QPushButton*>())
-            captions.append(b->accessibleName());
+            captions.append(b->text());
         QCOMPARE(captions, (QStringList{"Select All", "Clear Selection", "Delete Selected",
                                         "Open Website", "Open Details URL", "Open Maps URL"}));
     }

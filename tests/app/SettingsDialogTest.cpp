@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,6 +63,22 @@ struct DialogFixture {
     void click(const QString& caption) const { find<QAbstractButton>(caption)->click(); }
     void ok() const { click(QStringLiteral("Ok")); }
 };
+
+// The names, descriptions and values of everything in the accessibility tree below a.
+QStringList accessibleTexts(QAccessibleInterface* a) {
+    QStringList texts;
+    if (a == nullptr)
+        return texts;
+    for (const QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+        const QString text = a->text(kind);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    for (int i = 0; i < a->childCount(); ++i)
+        texts += accessibleTexts(a->child(i));
+    return texts;
+}
 
 Settings withProxyMode(bool none, bool use, bool random) {
     Settings s;
@@ -307,16 +324,24 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->edited()->SearchRadius, afterOk);
     }
 
-    void theAccountPageStaysHiddenAndKeepsItsValues() {
+    void theAccountPageIsNeitherShownNorAnnouncedAndKeepsItsValues() {
         Settings s;
         s.zepUsername = "zep user";
         s.zepPassword = "zep secret";
         DialogFixture f(s);
         auto* pages = f.dialog->findChild<QTabWidget*>();
         QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(pages->count(), 2);
         QCOMPARE(pages->tabText(0), QStringLiteral("Connections"));
         QCOMPARE(pages->tabText(1), QStringLiteral("Data"));
-        QVERIFY(!pages->isTabVisible(2));
+        // What a screen reader can reach: no tab, label or field of the account.
+        const QStringList spoken =
+            accessibleTexts(QAccessible::queryAccessibleInterface(f.dialog.get()));
+        QVERIFY(spoken.contains("Data"));
+        for (const QString& text : spoken) {
+            QVERIFY2(!text.contains("ZEP"), qPrintable(text));
+            QVERIFY2(text != s.zepUsername, qPrintable(text));
+        }
         f.ok();
         QCOMPARE(f.dialog->edited()->zepUsername, s.zepUsername);
         QCOMPARE(f.dialog->edited()->zepPassword, s.zepPassword);
@@ -333,7 +358,6 @@ private Q_SLOTS:
                 QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
         }
         QCOMPARE(f.edit("Password:")->echoMode(), QLineEdit::Password);
-        QCOMPARE(f.find<QLineEdit>("Password:", 2)->echoMode(), QLineEdit::Password);
     }
 
     void theIpProtectionButtonOpensThePrivacyPage() {

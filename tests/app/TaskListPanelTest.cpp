@@ -75,7 +75,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QPushButton* b : buttons->findChildren<QPushButton*>()) {
             if (!b->isHidden())
-                captions.append(b->accessibleName());
+                captions.append(b->text());
         }
         QCOMPARE(captions, (QStringList{"Select All", "Clear Selection", "Delete Selected",
                                         "Save Tasks", "Load Tasks"}));

@@ -43,9 +43,13 @@ ResultListPanel::ResultListPanel(AppSession& session, CommandGuard& guard, QWidg
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Results"), this), m_list);
 
-    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
-    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
-    auto* deleteButton = panelparts::button(QStringLiteral("Delete Selected"), this);
+    // The task list has buttons of the same captions: a screen reader names the list.
+    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this,
+                                               QStringLiteral("Select all results"));
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this,
+                                           QStringLiteral("Clear selection of results"));
+    auto* deleteButton = panelparts::button(QStringLiteral("Delete Selected"), this,
+                                            QStringLiteral("Delete selected results"));
     auto* websiteButton = panelparts::button(QStringLiteral("Open Website"), this);
     auto* detailsButton = panelparts::button(QStringLiteral("Open Details URL"), this);
     auto* mapsButton = panelparts::button(QStringLiteral("Open Maps URL"), this);

@@ -41,9 +41,13 @@ TaskListPanel::TaskListPanel(AppSession& session, CommandGuard& guard, QWidget* 
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Task to Do"), this), m_list);
 
-    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
-    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
-    m_delete = panelparts::button(QStringLiteral("Delete Selected"), this);
+    // The results list has buttons of the same captions: a screen reader names the list.
+    auto* selectAllButton =
+        panelparts::button(QStringLiteral("Select All"), this, QStringLiteral("Select all tasks"));
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this,
+                                           QStringLiteral("Clear selection of tasks"));
+    m_delete = panelparts::button(QStringLiteral("Delete Selected"), this,
+                                  QStringLiteral("Delete selected tasks"));
     auto* saveButton = panelparts::button(QStringLiteral("Save Tasks"), this);
     auto* loadButton = panelparts::button(QStringLiteral("Load Tasks"), this);
     m_loadResults = panelparts::button(QStringLiteral("Button1"), this);
