@@ -60,6 +60,7 @@ public:
 private:
     RunHooks makeHooks();
     void loadDataFiles();
+    void noteUnreadableSecrets();
 
     Seams m_seams;
     SessionEvents m_events;
