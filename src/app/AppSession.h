@@ -63,6 +63,7 @@ public:
 private:
     RunHooks makeHooks();
     void loadDataFiles();
+    void noteUnreadableSecrets();
 
     Seams m_seams;
     SessionEvents m_events;

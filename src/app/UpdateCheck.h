@@ -28,7 +28,8 @@ public:
     [[nodiscard]] bool run(bool silent);
 
     // A version text as a number with "." as the decimal separator whatever the locale; 0 when
-    // it is not a number. Single precision, so "4.21" equals 4.21 read anywhere else.
+    // it is not a plain decimal number (digits, optionally "." and more digits). Single precision,
+    // so "4.21" equals 4.21 read anywhere else.
     static float versionNumber(const QString& text);
     // The version text of a description: line 3 without its first "Version=".
     static QString offeredVersion(const QString& description);

@@ -63,7 +63,8 @@ Status DataFiles::loadCategories() {
 }
 
 Status DataFiles::loadSettings() {
-    return readSettingsFile(filePath(datafile::Settings), m_settings, m_protection);
+    return readSettingsFile(filePath(datafile::Settings), m_settings, m_protection,
+                            &m_unreadableSecrets);
 }
 
 Status DataFiles::loadCheckMarks() {
@@ -80,7 +81,7 @@ void DataFiles::saveLocations() {
 }
 
 void DataFiles::saveSettings() {
-    writeSettingsFile(filePath(datafile::Settings), m_settings, m_protection);
+    writeSettingsFile(filePath(datafile::Settings), m_settings, m_protection, &m_unreadableSecrets);
 }
 
 void DataFiles::saveCheckMarks() {

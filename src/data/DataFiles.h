@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "data/SettingsFile.h"
 #include "data/TextCodec.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ public:
     Status loadCategories();
     Status loadSettings();
     Status loadCheckMarks();
+    // The protected settings the last load could not open; their stored form is written back
+    // by every settings save until the user gives them new values.
+    const StoredSecrets& unreadableSecrets() const { return m_unreadableSecrets; }
 
     void saveCategories();
     void saveLocations();
@@ -65,6 +69,7 @@ private:
     bool m_hasAppData = false;
     TextEncoding m_categoriesEncoding = TextEncoding::SystemCodePage;
     TextEncoding m_locationsEncoding = TextEncoding::SystemCodePage;
+    StoredSecrets m_unreadableSecrets;
 };
 
 } // namespace ferrovane

@@ -1,17 +1,20 @@
 #include "WindowFixture.h"
 #include "app/panels/ResultListPanel.h"
 #include "data/DataFolder.h"
+#include "platform/DataProtection.h"
 #include "platform/OsVersion.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -26,7 +29,7 @@ QString dataFolder() {
     return DataFolderPath(appDataLocation());
 }
 
-void writeData(const char* name, const QByteArray& bytes) {
+void writeData(const QString& name, const QByteArray& bytes) {
     QDir().mkpath(dataFolder());
     QFile file(dataFolder() + "/" + name);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -99,9 +102,12 @@ private Q_SLOTS:
     }
 
     // A settings file that stopped loading part way was overwritten with defaults by the next
-    // save (any check-mark click): it is kept aside first, and the user is told once.
+    // save (any check-mark click): it is kept aside first, and the user is told once. What was
+    // read before the fault is written at once, or the next start would be at the defaults.
     void aFileThatDidNotLoadIsKeptAsideAndToldOnce() {
         const QByteArray broken = "<%%eHost%%>proxy.local<%%/eHost%%>\r\n"
+                                  "<%%ePassword%%>secret<%%/ePassword%%>\r\n"
+                                  "<%%eDelimiter%%>;<%%/eDelimiter%%>\r\n"
                                   "<%%cSubmitResults%%>perhaps<%%/cSubmitResults%%>\r\n"
                                   "<%%eImportScript%%>http://127.0.0.1/i<%%/eImportScript%%>\r\n";
         writeData("settings.dat", broken);
@@ -109,14 +115,11 @@ private Q_SLOTS:
         const QStringList kept =
             QDir(dataFolder()).entryList({"settings.dat.*.unreadable"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
-        QVERIFY(!QFile::exists(dataFolder() + "/settings.dat"));
-        QCOMPARE(f.session.settings().ProxyHost, QString("proxy.local"));
-
-        f.session.dataFiles().saveSettings();
-        QVERIFY(QFile::exists(dataFolder() + "/settings.dat"));
         QFile aside(dataFolder() + "/" + kept.first());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), broken);
+        QCOMPARE(f.session.settings().ProxyHost, QString("proxy.local"));
+        QVERIFY(readData("settings.dat").contains("<%%eHost%%>proxy.local<%%/eHost%%>"));
 
         f.window.show();
         QTRY_COMPARE(f.boxes.shown().size(), 1);
@@ -126,10 +129,75 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(f.boxes.shown().size(), 1);
 
-        SessionFixture again; // the new file loads cleanly: nothing more is kept or told
+        SessionFixture again; // the same values, and nothing more is kept or told
         QCOMPARE(QDir(dataFolder()).entryList({"settings.dat.*.unreadable"}, QDir::Files).size(),
                  1);
         QVERIFY(again.session.loadProblems().isEmpty());
+        QVERIFY(again.session.settings() == f.session.settings());
+        QCOMPARE(again.session.settings().ProxyPassword, QString("secret"));
+        QCOMPARE(again.session.settings().Delimiter, QString(";"));
+        QCOMPARE(again.session.settings().ImportScriptURL, QString());
+    }
+
+    // In a folder that refuses the rename, the file could not be kept aside and nothing was
+    // said. Root ignores folder permissions, so here every name the file could be kept under
+    // is taken instead, which the rename refuses as well.
+    void aFileThatCannotBeKeptAsideIsToldAndLeftAlone() {
+        const QByteArray broken = "<%%eHost%%>h<%%/eHost%%><%%rNoProxy%%>no<%%/rNoProxy%%>";
+        writeData("settings.dat", broken);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = -1; s < 60; ++s)
+            writeData("settings.dat." + now.addSecs(s).toString("yyyyMMdd-hhmmss") + ".unreadable",
+                      "taken");
+        SessionFixture f;
+        QCOMPARE(f.session.loadProblems().size(), 1);
+        const QString told = f.session.loadProblems().first();
+        QVERIFY2(told.contains("settings.dat") && told.contains("could not be kept aside"),
+                 qPrintable(told));
+        QCOMPARE(readData("settings.dat"), broken);
+    }
+
+    // Protected values from another machine (or with the key file gone) read as empty without
+    // a word, and the next save wrote the empty values for good.
+    void protectedValuesThatCannotBeReadAreToldAndStayStored() {
+        QTemporaryDir elsewhere;
+        DataProtection otherMachine(elsewhere.filePath("protection.key"), "other-machine");
+        const QString password = *otherMachine.protect("proxy secret");
+        const QString zep = *otherMachine.protect("zep secret");
+        const QString proxies = *otherMachine.protect("10.0.0.1:8080\r\n");
+        writeData("settings.dat",
+                  ("<%%eUserName%%>me<%%/eUserName%%>\r\n<%%ePassword%%>" + password +
+                   "<%%/ePassword%%>\r\n<%%eRandomProxies%%>" + proxies +
+                   "<%%/eRandomProxies%%>\r\n<%%zepPassword%%>" + zep + "<%%/zepPassword%%>\r\n")
+                      .toLatin1());
+
+        WindowFixture f;
+        QCOMPARE(f.session.settings().ProxyUserName, QString("me"));
+        QCOMPARE(f.session.settings().ProxyPassword, QString());
+        QVERIFY(f.session.settings().RandomProxyList.isEmpty());
+        f.window.show();
+        QTRY_COMPARE(f.boxes.shown().size(), 1);
+        const QString told = f.boxes.texts().first();
+        QVERIFY2(told.contains("the proxy password") && told.contains("the random proxy list") &&
+                     told.contains("the ZEP account password") && told.contains("settings.dat"),
+                 qPrintable(told));
+        QVERIFY(QDir(dataFolder()).entryList({"settings.dat.*"}, QDir::Files).isEmpty());
+
+        f.session.dataFiles().saveSettings(); // as every check-mark click does
+        QByteArray saved = readData("settings.dat");
+        for (const QString& stored : {password, zep, proxies})
+            QVERIFY(saved.contains(stored.toLatin1()));
+
+        // A value the user sets replaces the stored one; the others stay.
+        f.session.settings().ProxyPassword = "new secret";
+        f.session.dataFiles().saveSettings();
+        f.session.settings().ProxyPassword.clear();
+        f.session.dataFiles().saveSettings();
+        saved = readData("settings.dat");
+        QVERIFY(!saved.contains(password.toLatin1()));
+        QVERIFY(saved.contains("<%%ePassword%%><%%/ePassword%%>"));
+        QVERIFY(saved.contains(zep.toLatin1()));
+        QVERIFY(saved.contains(proxies.toLatin1()));
     }
 
     void aFirstStartCreatesTheDataFolder() {

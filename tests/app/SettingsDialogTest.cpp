@@ -23,6 +23,7 @@ namespace {
 
 const QString HostWarning = QStringLiteral("Please enter a valid proxy server address and port.");
 const QString ListWarning = QStringLiteral("Please enter at least one valid proxy.");
+const QString DelimiterWarning = QStringLiteral("Please enter a delimiter char.");
 const QString NoProxy = QStringLiteral("Don't use proxy");
 const QString UseProxy = QStringLiteral("Use this proxy");
 const QString RandomProxy =
@@ -165,43 +166,65 @@ private Q_SLOTS:
         QVERIFY(!both.find<QRadioButton>(NoProxy)->isChecked());
     }
 
-    void okChecksTheProxyBoxes_data() {
+    void okChecksItsBoxes_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("warning");
         QTest::newRow("empty host") << UseProxy << ""
                                     << "80"
-                                    << "" << HostWarning;
+                                    << ""
+                                    << "," << HostWarning;
         QTest::newRow("empty port") << UseProxy << "proxy"
                                     << ""
-                                    << "" << HostWarning;
+                                    << ""
+                                    << "," << HostWarning;
         QTest::newRow("blank host counts as filled") << UseProxy << " "
                                                      << "80"
                                                      << ""
+                                                     << ","
                                                      << "";
         QTest::newRow("empty host without the mode") << NoProxy << ""
                                                      << ""
                                                      << ""
+                                                     << ","
                                                      << "";
         QTest::newRow("empty list") << RandomProxy << ""
                                     << ""
-                                    << "" << ListWarning;
+                                    << ""
+                                    << "," << ListWarning;
         QTest::newRow("only empty lines") << RandomProxy << ""
                                           << ""
                                           << "\n \n\n"
-                                          << ListWarning;
+                                          << "," << ListWarning;
         QTest::newRow("one line") << RandomProxy << ""
                                   << ""
                                   << "\n1.2.3.4:80\n"
+                                  << ","
                                   << "";
+        // An empty delimiter gave an export that every reader takes as one field per line.
+        QTest::newRow("empty delimiter") << NoProxy << ""
+                                         << ""
+                                         << ""
+                                         << "" << DelimiterWarning;
+        QTest::newRow("proxy boxes are checked first") << UseProxy << ""
+                                                       << ""
+                                                       << ""
+                                                       << "" << HostWarning;
+        QTest::newRow("a blank delimiter") << NoProxy << ""
+                                           << ""
+                                           << ""
+                                           << " "
+                                           << "";
     }
-    void okChecksTheProxyBoxes() {
+    void okChecksItsBoxes() {
         QFETCH(QString, mode);
         QFETCH(QString, host);
         QFETCH(QString, port);
         QFETCH(QString, list);
+        QFETCH(QString, delimiter);
         QFETCH(QString, warning);
         const Settings before;
         DialogFixture f(before);
@@ -209,11 +232,13 @@ private Q_SLOTS:
         f.edit("Host:")->setText(host);
         f.edit("Port:")->setText(port);
         f.find<QPlainTextEdit>(RandomProxy)->setPlainText(list);
+        f.find<QLineEdit>("Delimiter Char:", 1)->setText(delimiter);
         f.ok();
         if (warning.isEmpty()) {
             QVERIFY(f.boxes.texts().isEmpty());
             QVERIFY(f.dialog->edited().has_value());
             QCOMPARE(f.dialog->edited()->ProxyHost, host);
+            QCOMPARE(f.dialog->edited()->Delimiter, delimiter);
             if (mode == RandomProxy)
                 QCOMPARE(f.dialog->edited()->RandomProxyList, (QStringList{"", "1.2.3.4:80"}));
             return;
@@ -289,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->edited()->ExportFields, afterOk);
     }
 
-    void uncheckingEveryColumnAndClearingTheDelimiterStoreEmptyTexts() {
+    void uncheckingEveryColumnStoresAnEmptyText() {
         DialogFixture f(Settings{});
         for (const QString& caption :
              Settings::defaultExportFields().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -297,10 +322,8 @@ private Q_SLOTS:
             QVERIFY(item->isChecked());
             item->click();
         }
-        f.find<QLineEdit>("Delimiter Char:", 1)->clear();
         f.ok();
         QCOMPARE(f.dialog->edited()->ExportFields, QString());
-        QCOMPARE(f.dialog->edited()->Delimiter, QString());
     }
 
     void theRadiusStepsWithinItsBounds_data() {

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <functional>
 
 using namespace ferrovane;
@@ -196,6 +199,23 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir.filePath("picked.tsk")));
         QCOMPARE(readFile(dir.filePath("picked.tsk")), written);
         QVERIFY(!QFile::exists(f.session.state().tempTasksPath)); // no autosave
+    }
+
+    // A task file that could not be written used to be reported by nothing.
+    void aTaskFileThatCannotBeWrittenIsToldWithItsName() {
+        QTemporaryDir dir;
+        WindowFixture f;
+        addTasks(f.session.tasks(), {"A"});
+        select(f.session.tasks(), {0});
+        f.dialogs.saveAnswer = dir.filePath("missing/picked.tsk");
+
+        f.window.taskPanel().saveTasks();
+
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        QVERIFY(f.boxes.texts().first().contains(dir.filePath("missing/picked.tsk")));
+        QVERIFY(f.boxes.texts().first().contains(QString::fromLocal8Bit(strerror(ENOENT))));
+        QCOMPARE(f.session.tasks().count(), 1);
     }
 
     void theLoadCommandsAutosaveEvenAfterACancel_data() {

@@ -109,6 +109,16 @@ private Q_SLOTS:
         QTest::newRow("key at the start only") << "Version=5.0" << true;
         QTest::newRow("comma decimal") << "Version=4,3" << false;
         QTest::newRow("group separator") << "Version=1,000" << false;
+        // Only a plain decimal number is a version.
+        QTest::newRow("inf") << "Version=inf" << false;
+        QTest::newRow("infinity") << "Version=Infinity" << false;
+        QTest::newRow("nan") << "Version=nan" << false;
+        QTest::newRow("exponent") << "Version=5e2" << false;
+        QTest::newRow("exponent after a fraction") << "Version=4.3E0" << false;
+        QTest::newRow("sign") << "Version=+5" << false;
+        QTest::newRow("hexadecimal") << "Version=0x5" << false;
+        QTest::newRow("too large for a number") << "Version=" + QString(60, '9') << false;
+        QTest::newRow("blanks around") << "Version= 4.3 " << true;
     }
     void comparesTheOfferedVersionAsANumber() {
         QFETCH(QString, versionLine);

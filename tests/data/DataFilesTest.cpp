@@ -225,7 +225,8 @@ private Q_SLOTS:
             const ResultsModel& results = f.lists.results.model();
             return !saveCsvFile(f.files.filePath("export.csv"), results,
                                 std::vector<bool>(size_t(results.count()), true),
-                                f.settings.ExportFields, f.settings.Delimiter);
+                                f.settings.ExportFields, f.settings.Delimiter)
+                        .ok();
         });
     }
     void aSaveThatFailsLeavesThePreviousFile() {

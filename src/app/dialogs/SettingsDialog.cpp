@@ -348,6 +348,11 @@ void SettingsDialog::acceptIfValid() {
         m_boxes.warning(QStringLiteral("Please enter at least one valid proxy."));
         return;
     }
+    // Without a delimiter every reader of the export sees one field per line.
+    if (m_delimiter->text().isEmpty()) {
+        m_boxes.warning(QStringLiteral("Please enter a delimiter char."));
+        return;
+    }
     // A value typed into the radius box but not yet confirmed counts as it will be shown.
     m_radius->interpretText();
     m_edited = collect();

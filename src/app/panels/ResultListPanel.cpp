@@ -4,6 +4,7 @@
 #include "app/CommandGuard.h"
 #include "app/ReportView.h"
 #include "app/panels/PanelParts.h"
+#include "common/AppError.h"
 #include "common/MessagePump.h"
 #include "common/Utilities.h"
 #include "data/CsvExport.h"
@@ -181,12 +182,14 @@ void ResultListPanel::exportCsvCommand() {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data..."));
     ProcessMessages();
     // The list may have changed while the dialog was open (a run goes on meanwhile). A failed
-    // write shows only by "Data saved!" not appearing.
+    // write ends in the error box, which names the file and the reason.
     const std::vector<bool> rows = SelectedRows(results.selection(), results.count());
-    if (saveCsvFile(*fileName, results.model(), rows, settings.ExportFields, settings.Delimiter)) {
-        view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
-        ProcessMessages();
-    }
+    const Status written =
+        saveCsvFile(*fileName, results.model(), rows, settings.ExportFields, settings.Delimiter);
+    if (!written.ok())
+        throw AppError(written.errorText());
+    view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
+    ProcessMessages();
 }
 
 void ResultListPanel::exportKmlCommand() {

@@ -4,6 +4,7 @@
 #include "app/CommandGuard.h"
 #include "app/ReportView.h"
 #include "app/panels/PanelParts.h"
+#include "common/AppError.h"
 #include "data/Selection.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -103,8 +104,9 @@ void TaskListPanel::saveTasks() {
         const std::optional<QString> fileName = m_session.seams().fileDialogs.saveFile(request);
         if (!fileName)
             return;
-        // A file that cannot be written goes unreported.
-        (void)m_session.dataFiles().saveTasks(*fileName, false);
+        // The file the user asked for: a failure is told, naming it and the reason.
+        if (const Status written = m_session.dataFiles().saveTasks(*fileName, false); !written.ok())
+            throw AppError(written.errorText());
     });
 }
 
