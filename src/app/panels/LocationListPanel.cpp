@@ -67,8 +67,14 @@ void LocationListPanel::addLocation() {
         if (listsBusy())
             return;
         // The picker processes messages while it fills; the same command must not start again.
+        // Disabling moves the keyboard focus on to Edit, so it is handed back afterwards.
+        const bool hadFocus = m_add->hasFocus();
         m_add->setEnabled(false);
-        const auto enableAgain = qScopeGuard([this] { m_add->setEnabled(true); });
+        const auto enableAgain = qScopeGuard([this, hadFocus] {
+            m_add->setEnabled(true);
+            if (hadFocus)
+                m_add->setFocus();
+        });
         const std::optional<QString> entry =
             m_session.seams().listDialogs.pickLocation(QStringLiteral("Add Location"), {});
         CheckListModel& list = m_session.locations();
