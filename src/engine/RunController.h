@@ -16,7 +16,7 @@ struct RunState;
 
 // Operations of other parts that the run control calls; an empty one is skipped.
 struct RunHooks {
-    std::function<void()> disconnectMainClient; // cuts the running request; errors are ignored
+    std::function<void()> cutRequests; // cuts every request in flight; errors are ignored
     std::function<void()> autosave;
     std::function<void(const QString& path)> loadTasks;
     std::function<void(const QString& path)> loadResults;
@@ -35,6 +35,9 @@ public:
 
     void start();
     void stop();
+    // The window's close: the steps of Stop, and no run or update check begins after it (the
+    // start-up step may still be waiting or loading when the close comes).
+    void close();
     // Runs the first task until the list is empty or a stop was requested.
     void runTasks();
     // The one-shot start-up step: resume when asked to, then the silent update check.
@@ -49,7 +52,7 @@ public:
 
 private:
     class ActiveRun;
-    void disconnectQuietly();
+    void cutQuietly();
 
     RunState& m_state;
     TaskQueue& m_tasks;
@@ -59,6 +62,7 @@ private:
     TaskRunner& m_runner;
     RunHooks m_hooks;
     bool m_runActive = false;
+    bool m_closed = false;
 };
 
 } // namespace ferrovane
