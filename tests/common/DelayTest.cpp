@@ -81,7 +81,8 @@ private Q_SLOTS:
         // A click during the wait runs as a message inside it; the wait still lasts.
         int clicks = 0;
         QObject context;
-        QTimer::singleShot(10, &context, [&] { ++clicks; });
+        // Due at once, so a slow machine cannot let the whole wait pass before it is seen.
+        QTimer::singleShot(0, &context, [&] { ++clicks; });
         const quint32 before = TickCount();
         Delay(60);
         QCOMPARE(clicks, 1);
