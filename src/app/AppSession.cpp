@@ -37,7 +37,10 @@ AppSession::~AppSession() = default;
 
 RunHooks AppSession::makeHooks() {
     RunHooks hooks;
-    hooks.disconnectMainClient = [this] { m_downloader.disconnectMainClient(); };
+    hooks.cutRequests = [this] {
+        m_downloader.cutRequests();
+        m_poster.abort();
+    };
     hooks.autosave = [this] { m_files.autosave(); };
     hooks.loadTasks = [this](const QString& path) { m_files.loadTasks(path); };
     hooks.loadResults = [this](const QString& path) { m_files.loadResults(path); };

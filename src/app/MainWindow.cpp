@@ -186,8 +186,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The same steps as Stop. A failing autosave is shown, and the window still closes.
-    m_guard.run([this] { m_session.run().stop(); });
+    // The same steps as Stop, and no run begins after it. A failing autosave is shown, and the
+    // window still closes.
+    m_guard.run([this] { m_session.run().close(); });
     event->accept();
 }
 

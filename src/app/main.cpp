@@ -1,6 +1,7 @@
 #include "app/AppSession.h"
 #include "app/DesktopIdentity.h"
 #include "app/Edition.h"
+#include "app/ExitOnLastWindowClosed.h"
 #include "app/MainWindow.h"
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBoxes.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     AppSession session(QCoreApplication::arguments().mid(1),
                        Seams{boxes, fileDialogs, listDialogs, launcher});
     MainWindow window(session);
+    const ExitOnLastWindowClosed exitOnClose(app);
     boxes.setParentWidget(&window);
     fileDialogs.setParentWidget(&window);
     listDialogs.setParentWidget(&window);

@@ -118,9 +118,11 @@ void PlacesSearch::runTask(const SearchTask& task) {
 
     GeocodePositions positions;
     QString geocode;
+    // Every value taken from the user or from a reply is encoded, so none can end or add a
+    // parameter.
     const QString geocodeUrl = QStringLiteral("https://") + m_endpoints.geocoderHost +
-                               QStringLiteral("/6.2/geocode.json?app_id=") + appId +
-                               QStringLiteral("&app_code=") + appCode +
+                               QStringLiteral("/6.2/geocode.json?app_id=") + URLEncode(appId) +
+                               QStringLiteral("&app_code=") + URLEncode(appCode) +
                                QStringLiteral("&searchtext=") + URLEncode(m_placeText);
     if (!m_downloader.download(geocodeUrl, geocode, false)) {
         noteFailure("geocoder");
@@ -131,10 +133,11 @@ void PlacesSearch::runTask(const SearchTask& task) {
         return; // the location was not found
 
     QString pageUrl = QStringLiteral("https://") + m_endpoints.placesHost +
-                      QStringLiteral("/places/v1/browse?app_id=") + appId +
-                      QStringLiteral("&app_code=") + appCode + QStringLiteral("&in=") +
-                      positions.displayLatitude + QLatin1Char(',') + positions.displayLongitude +
-                      QStringLiteral(";r=") + m_settings.SearchRadius + QStringLiteral("&q=") +
+                      QStringLiteral("/places/v1/browse?app_id=") + URLEncode(appId) +
+                      QStringLiteral("&app_code=") + URLEncode(appCode) + QStringLiteral("&in=") +
+                      URLEncode(positions.displayLatitude) + QLatin1Char(',') +
+                      URLEncode(positions.displayLongitude) + QStringLiteral(";r=") +
+                      URLEncode(m_settings.SearchRadius) + QStringLiteral("&q=") +
                       URLEncode(m_category) + Callback;
     QString nextUrl;
     // The result pages this task has fetched: a "next" link back to one of them, like a walk
@@ -274,8 +277,9 @@ void PlacesSearch::listRecord(const BusinessRecord& record) {
     m_view.setStatusText(RunView::CountPanel,
                          QString::number(m_results.count()) + QStringLiteral(" items listed"));
     ProcessMessages();
-    // Posted also without a name, when no row was listed.
-    if (m_settings.SubmitResultsEnabled)
+    // Posted also without a name, when no row was listed; not after a Stop, which has cut
+    // every request and must not be followed by a new one.
+    if (m_settings.SubmitResultsEnabled && !m_state.stopRequested)
         m_poster.submitRecord(record);
 }
 

@@ -56,7 +56,7 @@ bool RunController::resumeRequestedBy(const QStringList& arguments) {
 }
 
 void RunController::start() {
-    if (m_state.runInProgress || m_runActive)
+    if (m_state.runInProgress || m_runActive || m_closed)
         return;
     m_state.currentPage = -1;
     ActiveRun run(*this);
@@ -69,11 +69,11 @@ void RunController::start() {
     runTasks();
 }
 
-void RunController::disconnectQuietly() {
-    if (!m_hooks.disconnectMainClient)
+void RunController::cutQuietly() {
+    if (!m_hooks.cutRequests)
         return;
     try {
-        m_hooks.disconnectMainClient();
+        m_hooks.cutRequests();
     } catch (...) {
         // A failing disconnect changes nothing for the stop.
     }
@@ -82,13 +82,18 @@ void RunController::disconnectQuietly() {
 void RunController::stop() {
     m_state.runInProgress = false;
     m_state.stopRequested = true;
-    disconnectQuietly();
-    disconnectQuietly();
+    cutQuietly();
+    cutQuietly();
     m_view.setGaugePosition(0);
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Process aborted by user."));
     ProcessMessages();
     if (m_hooks.autosave)
         m_hooks.autosave();
+}
+
+void RunController::close() {
+    m_closed = true;
+    stop();
 }
 
 void RunController::runTasks() {
@@ -135,7 +140,9 @@ void RunController::startUp() {
     ProcessMessages();
     if (m_state.resumeRequested) {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...releasing memory..."));
-        Delay(1000);
+        DelayUnless(1000, [this] { return m_closed; });
+        if (m_closed)
+            return;
         if (QFile::exists(m_state.tempTasksPath) && m_hooks.loadTasks)
             m_hooks.loadTasks(m_state.tempTasksPath);
         if (QFile::exists(m_state.tempItemsPath) && m_hooks.loadResults)
@@ -143,7 +150,7 @@ void RunController::startUp() {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Load completed!"));
         ProcessMessages();
         m_view.setStartEnabled(true);
-        if (m_state.runInProgress || m_runActive)
+        if (m_state.runInProgress || m_runActive || m_closed)
             return;
         {
             ActiveRun run(*this);
@@ -152,7 +159,7 @@ void RunController::startUp() {
             runTasks();
         }
     }
-    if (m_hooks.checkForUpdates)
+    if (m_hooks.checkForUpdates && !m_closed)
         m_hooks.checkForUpdates(true);
 }
 

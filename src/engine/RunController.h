@@ -15,7 +15,7 @@ struct RunState;
 
 // Operations of other parts that the run control calls; an empty one is skipped.
 struct RunHooks {
-    std::function<void()> disconnectMainClient; // cuts the running request; errors are ignored
+    std::function<void()> cutRequests; // cuts every request in flight; errors are ignored
     std::function<void()> autosave;
     std::function<void(const QString& path)> loadTasks;
     std::function<void(const QString& path)> loadResults;
@@ -37,6 +37,9 @@ public:
 
     void start();
     void stop();
+    // The window's close: the steps of Stop, and no run or update check begins after it (the
+    // start-up step may still be waiting or loading when the close comes).
+    void close();
     // Runs the first task until the list is empty or a stop was requested. A task that failed
     // writes one line with its reason to standard error; the end text tells how many failed.
     void runTasks();
@@ -54,7 +57,7 @@ public:
 
 private:
     class ActiveRun;
-    void disconnectQuietly();
+    void cutQuietly();
 
     RunState& m_state;
     TaskQueue& m_tasks;
@@ -63,6 +66,7 @@ private:
     TaskRunner& m_runner;
     RunHooks m_hooks;
     bool m_runActive = false;
+    bool m_closed = false;
 };
 
 } // namespace ferrovane

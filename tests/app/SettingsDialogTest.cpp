@@ -199,6 +199,10 @@ private Q_SLOTS:
                                           << ""
                                           << "\n \n\n"
                                           << "," << ListWarning;
+        QTest::newRow("no line reads as host:port") << RandomProxy << ""
+                                                    << ""
+                                                    << "junk\n:8080\nhost:0\n:"
+                                                    << "," << ListWarning;
         QTest::newRow("one line") << RandomProxy << ""
                                   << ""
                                   << "\n1.2.3.4:80\n"

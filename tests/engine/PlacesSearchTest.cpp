@@ -169,7 +169,7 @@ private Q_SLOTS:
         Search s;
         s.settings.SearchRadius = "2500 ";
         const QString first = "https://places.test/places/v1/browse?app_id=AID&app_code=ACODE&"
-                              "in=41.88425,-87.63245;r=2500 &q=Pet%20Shop&callback=xyz";
+                              "in=41.88425,-87.63245;r=2500%20&q=Pet%20Shop&callback=xyz";
         const QString next = "https://places.test/places/v1/browse;context=b2Zmc2V0PTI?app_id=AID";
         // A place before the link is passed over; the ones after it are read.
         s.downloader.pages[first] = "xyz({\"results\":{\"items\":[" + item("before") +

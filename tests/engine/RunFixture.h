@@ -49,7 +49,7 @@ struct RunFixture {
     QStringList calls; // what the hooks were asked to do, in order
 
     RunFixture() {
-        hooks.disconnectMainClient = [this] { calls.append(QStringLiteral("disconnect")); };
+        hooks.cutRequests = [this] { calls.append(QStringLiteral("disconnect")); };
         hooks.autosave = [this] { calls.append(QStringLiteral("autosave")); };
         hooks.loadTasks = [this](const QString& f) {
             calls.append(QStringLiteral("loadTasks ") + f);
@@ -67,9 +67,9 @@ struct RunFixture {
 
     RunHooks forwardingHooks() {
         RunHooks forward;
-        forward.disconnectMainClient = [this] {
-            if (hooks.disconnectMainClient)
-                hooks.disconnectMainClient();
+        forward.cutRequests = [this] {
+            if (hooks.cutRequests)
+                hooks.cutRequests();
         };
         forward.autosave = [this] {
             if (hooks.autosave)

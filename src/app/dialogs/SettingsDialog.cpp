@@ -3,6 +3,7 @@
 #include "common/Config.h"
 #include "common/ResultsModel.h"
 #include "common/Utilities.h"
+#include "engine/ProxyChoice.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 
@@ -22,6 +23,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ferrovane {
 
@@ -344,7 +347,13 @@ void SettingsDialog::acceptIfValid() {
         m_boxes.warning(QStringLiteral("Please enter a valid proxy server address and port."));
         return;
     }
-    if (m_randomProxy->isChecked() && CleanText(m_randomProxies->toPlainText()).isEmpty()) {
+    // A list without a line that reads as host:port would leave a run nothing to go through.
+    const QStringList lines = splitLines(m_randomProxies->toPlainText());
+    const bool anyUsable = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return proxyFromRandomLine(line).has_value();
+    });
+    if (m_randomProxy->isChecked() &&
+        (CleanText(m_randomProxies->toPlainText()).isEmpty() || !anyUsable)) {
         m_boxes.warning(QStringLiteral("Please enter at least one valid proxy."));
         return;
     }
