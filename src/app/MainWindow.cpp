@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/AppSession.h"
+#include "app/StatusBarMirror.h"
+#include "app/StatusPanel.h"
 #include "app/panels/CategoryListPanel.h"
 #include "app/panels/LocationListPanel.h"
 #include "app/panels/ResultListPanel.h"
@@ -10,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -92,31 +93,20 @@ void MainWindow::buildStatusBar() {
     static constexpr std::array<const char*, RunView::PanelCount> names = {
         "activityPanel",      "pagePanel",  "countPanel",
         "progressLabelPanel", "gaugePanel", "sparePanel"};
-    RunView& view = m_session.view();
     for (int panel = 0; panel < RunView::PanelCount; ++panel) {
-        auto* label = new QLabel(view.statusText(panel), bar);
-        label->setObjectName(QLatin1String(names[size_t(panel)]));
-        label->setFixedWidth(widths[size_t(panel)]);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(label);
-        m_statusPanels[size_t(panel)] = label;
+        auto* item = new StatusPanel(QString(), bar);
+        item->setObjectName(QLatin1String(names[size_t(panel)]));
+        item->setFixedWidth(widths[size_t(panel)]);
+        bar->addWidget(item);
+        m_statusPanels[size_t(panel)] = item;
     }
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setAccessibleName(QStringLiteral("Progress"));
     m_progress->setTextVisible(false);
-    m_progress->setRange(0, view.gaugeMax());
-    m_progress->setValue(view.gaugePosition());
     setStatusBar(bar);
-
-    connect(&view, &RunView::statusTextChanged, this, [this](int panel, const QString& text) {
-        m_statusPanels[size_t(panel)]->setText(text);
-    });
-    connect(&view, &RunView::gaugeChanged, m_progress, [this](int position, int max) {
-        m_progress->setRange(0, max);
-        m_progress->setValue(position);
-    });
+    // Texts and the gauge reach the panels through the mirror, which owns their pace.
+    new StatusBarMirror(m_session.view(), m_statusPanels, m_progress, this);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -125,7 +115,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     // The progress bar lives inside its status panel.
-    QLabel* panel = statusPanel(RunView::GaugePanel);
+    StatusPanel* panel = statusPanel(RunView::GaugePanel);
     m_progress->setParent(panel);
     m_progress->setGeometry(panel->contentsRect());
     m_progress->show();

@@ -24,7 +24,7 @@ struct SearchTask {
 // Category, Location, State, City and Zip joined by "-", with a-z upper-cased. Fields are not
 // escaped, so two different pairs can share a key.
 QString TaskKey(const SearchTask& task);
-// TaskKey as KeySet folds it, built in one pass for KeySet::insertFolded.
+// TaskKey as KeySet folds it (toCaseFolded), built in one pass.
 QString FoldedTaskKey(const SearchTask& task);
 
 // A location line with both "[" and "]" names places of the location database.

@@ -3,27 +3,31 @@
 namespace ferrovane {
 
 bool TaskQueue::addNew(const SearchTask& task) {
-    if (!m_keys.insertFolded(FoldedTaskKey(task)))
+    if (!m_keys.insert(task, m_model.nextSlot()))
         return false;
     m_model.append(task);
     return true;
 }
 
 void TaskQueue::addLoaded(const std::vector<SearchTask>& tasks) {
-    for (const SearchTask& task : tasks)
-        m_keys.insert(TaskKey(task));
-    m_model.appendMany(tasks);
+    m_keys.reserve(m_keys.size() + qsizetype(tasks.size()));
+    m_model.reserve(qsizetype(tasks.size()));
+    for (const SearchTask& task : tasks) {
+        m_keys.insert(task, m_model.nextSlot());
+        m_model.append(task);
+    }
+    m_model.publishPending();
 }
 
 void TaskQueue::removeAt(int row) {
-    m_keys.remove(TaskKey(m_model.task(row)));
+    m_keys.remove(m_model.task(row));
     m_model.removeAt(row);
 }
 
 void TaskQueue::removeRows(const QList<int>& rows) {
     for (int row : rows) {
         if (row >= 0 && row < m_model.count())
-            m_keys.remove(TaskKey(m_model.task(row)));
+            m_keys.remove(m_model.task(row));
     }
     m_model.removeRows(rows);
 }

@@ -28,6 +28,9 @@ public:
 
     static QString waitText();
 
+    // Drops the texts kept from the last query read; task preparation calls it when it ends.
+    void forgetTexts();
+
 private:
     enum class Query { States, AllStates, City };
 
@@ -39,6 +42,7 @@ private:
         qsizetype cityFrom;
         qsizetype zipsFrom;
         qsizetype zipsTo;
+        friend bool operator==(const CityRow&, const CityRow&) = default;
     };
     struct CityRows {
         std::vector<CityRow> rows;
@@ -50,11 +54,19 @@ private:
     };
 
     static CityRows readRows(SqliteStatement& statement);
-    void expandRows(const QString& category, const QString& table, const CityRows& rows);
+    void expandRows(const QString& category, const QString& table, CityRows rows);
     void addTask(const QString& category, const QString& state, const QString& city,
                  const QString& zip);
 
+    // The city and zip texts made for the last query that was expanded to its end, in the
+    // order they were made, with the rows they were made from.
+    struct MadeTexts {
+        CityRows rows;
+        std::vector<QString> texts;
+    };
+
     QString m_databasePath;
+    MadeTexts m_madeTexts;
     TaskQueue& m_tasks;
     RunState& m_state;
     RunView& m_view;

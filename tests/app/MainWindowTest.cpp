@@ -29,6 +29,17 @@ QStringList headers(QTableView* view) {
     return list;
 }
 
+// Counts the layout requests an object receives.
+class LayoutRequests final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
 int count(const QSignalSpy& spy, const QString& text) {
     int n = 0;
     for (const QList<QVariant>& call : spy)
@@ -64,6 +75,33 @@ private Q_SLOTS:
         QCOMPARE(f.stopButton()->text(), QString("Stop"));
     }
 
+    void theLastTextOfABurstIsOnScreenAndTheStatusBarKeepsItsLayout() {
+        WindowFixture f;
+        MainWindow& w = f.window;
+        w.show();
+        w.startupTimer()->stop(); // nothing but the burst writes to the status bar
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        LayoutRequests requests;
+        w.statusBar()->installEventFilter(&requests);
+        QCoreApplication::sendPostedEvents();
+        requests.count = 0;
+
+        RunView& view = f.session.view();
+        view.setGaugeMax(2000);
+        for (int i = 1; i <= 2000; ++i) {
+            view.setStatusText(RunView::ActivityPanel, QString(i % 7, '.') + QString::number(i));
+            view.setStatusText(RunView::CountPanel, QString::number(i) + " items listed");
+            view.setGaugePosition(i);
+        }
+        view.setStatusText(RunView::ActivityPanel, "Process completed sucessfully!");
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
+                     QString("Process completed sucessfully!"));
+        QTRY_COMPARE(f.panelText(RunView::CountPanel), QString("2000 items listed"));
+        QTRY_COMPARE(w.progressBar()->value(), 2000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(requests.count, 0);
+    }
+
     void startupStepRunsOnceAndReenablesStart() {
         WindowFixture f;
         QSignalSpy spy(&f.session.view(), &RunView::startEnabledChanged);
@@ -83,8 +121,9 @@ private Q_SLOTS:
         f.session.locations().append("Boston", true);
         f.window.show();
         QTest::mouseClick(f.startButton(), Qt::LeftButton);
-        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
-        QCOMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
+                     QString("Process completed sucessfully!"));
+        QTRY_COMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
         QCOMPARE(f.session.tasks().count(), 0);
     }
 
@@ -106,7 +145,8 @@ private Q_SLOTS:
         fail = false;
         f.boxes.answer({true}); // continue the pending task
         f.window.topBar().start();
-        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
+                     QString("Process completed sucessfully!"));
     }
 
     void closingAsksOnlyWithResultsAndAlwaysAutosaves() {
