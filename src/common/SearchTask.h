@@ -26,6 +26,11 @@ struct SearchTask {
 QString TaskKey(const SearchTask& task);
 // TaskKey as KeySet folds it (toCaseFolded), built in one pass.
 QString FoldedTaskKey(const SearchTask& task);
+// The length of TaskKey(task).
+qsizetype TaskKeyLength(const SearchTask& task);
+// Writes TaskKey with A-Z lowered, TaskKeyLength(task) characters, to out. True when every
+// character is ASCII, which makes it the folded key as well.
+bool WriteLoweredTaskKey(const SearchTask& task, char16_t* out);
 
 // A location line with both "[" and "]" names places of the location database.
 bool IsDatabaseEntry(const QString& entry);

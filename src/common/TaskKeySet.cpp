@@ -4,7 +4,6 @@
 #include <QVarLengthArray>
 
 #include <cstring>
-#include <iterator>
 
 namespace ferrovane {
 
@@ -12,30 +11,11 @@ namespace {
 
 using FoldBuffer = QVarLengthArray<char16_t, 256>;
 
-// TaskKey folded as KeySet folds it, written into the buffer. Keys are nearly always ASCII
-// and are lowered here in one pass; any other letter goes through full case folding.
+// TaskKey folded as KeySet folds it, written into the buffer: keys are nearly always ASCII and
+// need no more than lowering.
 QStringView foldedKey(const SearchTask& task, FoldBuffer& buffer) {
-    const QString* const pieces[] = {&task.category, &task.location, &task.state, &task.city,
-                                     &task.zip};
-    qsizetype size = std::size(pieces) - 1;
-    for (const QString* piece : pieces)
-        size += piece->size();
-    buffer.resize(size);
-    char16_t* out = buffer.data();
-    char16_t highest = 0;
-    bool first = true;
-    for (const QString* piece : pieces) {
-        if (!first)
-            *out++ = u'-';
-        first = false;
-        const auto* in = reinterpret_cast<const char16_t*>(piece->constData());
-        for (const char16_t* const end = in + piece->size(); in != end; ++in) {
-            const char16_t u = *in;
-            highest |= u;
-            *out++ = char16_t(u - u'A') < 26 ? char16_t(u + 32) : u;
-        }
-    }
-    if (highest >= 0x80) {
+    buffer.resize(TaskKeyLength(task));
+    if (!WriteLoweredTaskKey(task, buffer.data())) {
         const QString folded = FoldedTaskKey(task);
         buffer.resize(folded.size());
         std::memcpy(buffer.data(), folded.constData(), size_t(folded.size()) * sizeof(char16_t));

@@ -2,6 +2,7 @@
 #include "app/panels/ResultListPanel.h"
 #include "common/AppError.h"
 #include "engine/TaskRunner.h"
+#include "support/EventCounter.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -28,17 +29,6 @@ QStringList headers(QTableView* view) {
         list.append(view->model()->headerData(c, Qt::Horizontal).toString());
     return list;
 }
-
-// Counts the layout requests an object receives.
-class LayoutRequests final : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
 
 int count(const QSignalSpy& spy, const QString& text) {
     int n = 0;
@@ -81,7 +71,7 @@ private Q_SLOTS:
         w.show();
         w.startupTimer()->stop(); // nothing but the burst writes to the status bar
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        LayoutRequests requests;
+        EventCounter requests(QEvent::LayoutRequest);
         w.statusBar()->installEventFilter(&requests);
         QCoreApplication::sendPostedEvents();
         requests.count = 0;

@@ -1,5 +1,6 @@
 #include "app/StatusBarMirror.h"
 #include "app/StatusPanel.h"
+#include "support/EventCounter.h"
 #include "support/TestMain.h"
 
 #include <QAccessible>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 using namespace ferrovane;
+using namespace ferrovane::test;
 
 namespace {
 
@@ -16,17 +18,6 @@ quint32 g_now = 1000;
 quint32 frozenClock() {
     return g_now;
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // A view mirrored onto panels and a bar of a shown window, on a clock that moves only when a
 // test moves it.
@@ -89,8 +80,8 @@ private Q_SLOTS:
     void theGaugeTakesItsLastStateAndIsNeverRepaintedOnTheSpot() {
         Mirrored m;
         QVERIFY(QTest::qWaitForWindowExposed(&m.window));
-        PaintCounter counter;
-        m.gauge->installEventFilter(&counter);
+        EventCounter paints(QEvent::Paint);
+        m.gauge->installEventFilter(&paints);
         g_now += StatusBarMirror::Interval;
         m.view.setGaugeMax(200); // shown at once
         QCOMPARE(m.gauge->maximum(), 200);
@@ -100,13 +91,13 @@ private Q_SLOTS:
         QTRY_COMPARE(m.gauge->value(), 200);
 
         // A flush that moves the bar the whole way leaves the painting to the event loop.
-        QTRY_VERIFY(counter.paints > 0);
-        const int paintsBefore = counter.paints;
+        QTRY_VERIFY(paints.count > 0);
+        const int paintsBefore = paints.count;
         g_now += StatusBarMirror::Interval;
         m.view.setGaugePosition(0);
         QCOMPARE(m.gauge->value(), 0);
-        QCOMPARE(counter.paints, paintsBefore);
-        QTRY_VERIFY(counter.paints > paintsBefore);
+        QCOMPARE(paints.count, paintsBefore);
+        QTRY_VERIFY(paints.count > paintsBefore);
     }
 };
 

@@ -21,16 +21,12 @@ quint64 fewHashes(QStringView key) {
 
 using KeyHash = TaskKeySet::KeyHash;
 
-void addHashes() {
-    QTest::addColumn<KeyHash>("hash");
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(KeyHash)
 Q_DECLARE_METATYPE(ferrovane::SearchTask)
 
-// The pending-task keys are hashes with the task that brought them; these tests hold them to
+// The pending-task keys are hashes beside the row that brought them; these tests hold them to
 // the program's rule, a set of TaskKey texts compared as KeySet compares them, also when every
 // hash collides.
 class TaskQueueTest final : public QObject {
@@ -86,7 +82,7 @@ private Q_SLOTS:
     // Random additions, task-file loads, removals and sorts, checked after every step against a
     // set of key texts.
     void keysFollowTheirRowsThroughEveryChange_data() {
-        addHashes();
+        QTest::addColumn<KeyHash>("hash");
         QTest::newRow("good hash") << KeyHash(&TaskKeySet::defaultHash);
         QTest::newRow("every hash equal") << KeyHash(&sameHashForAll);
         QTest::newRow("few hashes, wrapping") << KeyHash(&fewHashes);
