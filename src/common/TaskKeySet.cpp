@@ -23,7 +23,7 @@ QStringView foldedKey(const SearchTask& task, FoldBuffer& buffer) {
     return QStringView(buffer.data(), buffer.size());
 }
 
-constexpr size_t MinEntries = 16;
+constexpr size_t MinSize = 16;
 
 } // namespace
 
@@ -33,37 +33,42 @@ quint64 TaskKeySet::defaultHash(QStringView foldedKey) {
 }
 
 size_t TaskKeySet::find(QStringView key, quint32 hash) const {
-    const size_t mask = m_entries.size() - 1;
+    const size_t mask = m_tags.size() - 1;
+    const quint8 tag = tagOf(hash);
     FoldBuffer buffer;
     for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
-        const Entry& entry = m_entries[i];
-        if (entry.slot == 0)
+        const quint8 seen = m_tags[i];
+        if (seen == 0)
             return i;
-        if (entry.hash == hash && foldedKey(m_rows.taskInSlot(entry.slot - 1), buffer) == key)
+        if (seen == tag && m_entries[i].hash == hash &&
+            foldedKey(m_rows.taskInSlot(m_entries[i].slot), buffer) == key)
             return i;
     }
 }
 
-void TaskKeySet::grow(size_t entries) {
-    std::vector<Entry> old(entries, Entry{0, 0});
-    old.swap(m_entries);
-    const size_t mask = m_entries.size() - 1;
-    for (const Entry& entry : old) {
-        if (entry.slot == 0)
+void TaskKeySet::grow(size_t size) {
+    std::vector<quint8> oldTags(size, 0);
+    std::vector<Entry> oldEntries(size);
+    oldTags.swap(m_tags);
+    oldEntries.swap(m_entries);
+    const size_t mask = size - 1;
+    for (size_t from = 0; from < oldTags.size(); ++from) {
+        if (oldTags[from] == 0)
             continue;
-        size_t i = size_t(entry.hash) & mask;
-        while (m_entries[i].slot != 0)
+        size_t i = size_t(oldEntries[from].hash) & mask;
+        while (m_tags[i] != 0)
             i = (i + 1) & mask;
-        m_entries[i] = entry;
+        m_tags[i] = oldTags[from];
+        m_entries[i] = oldEntries[from];
     }
 }
 
 void TaskKeySet::reserve(qsizetype n) {
-    size_t entries = MinEntries;
-    while (entries < size_t(n) * 2)
-        entries *= 2;
-    if (entries > m_entries.size())
-        grow(entries);
+    size_t size = MinSize;
+    while (size < size_t(n) * 2)
+        size *= 2;
+    if (size > m_tags.size())
+        grow(size);
 }
 
 bool TaskKeySet::contains(const SearchTask& task) const {
@@ -71,19 +76,20 @@ bool TaskKeySet::contains(const SearchTask& task) const {
         return false;
     FoldBuffer buffer;
     const QStringView key = foldedKey(task, buffer);
-    return m_entries[find(key, entryHash(m_hash(key)))].slot != 0;
+    return m_tags[find(key, entryHash(m_hash(key)))] != 0;
 }
 
 bool TaskKeySet::insert(const SearchTask& task, TaskListModel::Slot slot) {
-    if (size_t(m_size + 1) * 2 > m_entries.size())
-        grow(std::max(MinEntries, m_entries.size() * 2));
+    if (size_t(m_size + 1) * 2 > m_tags.size())
+        grow(std::max(MinSize, m_tags.size() * 2));
     FoldBuffer buffer;
     const QStringView key = foldedKey(task, buffer);
     const quint32 hash = entryHash(m_hash(key));
-    Entry& entry = m_entries[find(key, hash)];
-    if (entry.slot != 0)
+    const size_t i = find(key, hash);
+    if (m_tags[i] != 0)
         return false;
-    entry = Entry{hash, slot + 1};
+    m_tags[i] = tagOf(hash);
+    m_entries[i] = Entry{hash, slot};
     ++m_size;
     return true;
 }
@@ -94,25 +100,27 @@ bool TaskKeySet::remove(const SearchTask& task) {
     FoldBuffer buffer;
     const QStringView key = foldedKey(task, buffer);
     size_t i = find(key, entryHash(m_hash(key)));
-    if (m_entries[i].slot == 0)
+    if (m_tags[i] == 0)
         return false;
     --m_size;
-    // Later entries of the run move back into the gap when that keeps them reachable, so a
-    // probe never stops early at an emptied entry.
-    const size_t mask = m_entries.size() - 1;
-    for (size_t j = (i + 1) & mask; m_entries[j].slot != 0; j = (j + 1) & mask) {
+    // Later keys of the run move back into the gap when that keeps them reachable, so a probe
+    // never stops early at an emptied place.
+    const size_t mask = m_tags.size() - 1;
+    for (size_t j = (i + 1) & mask; m_tags[j] != 0; j = (j + 1) & mask) {
         const size_t home = size_t(m_entries[j].hash) & mask;
         const bool staysReachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (staysReachable)
             continue;
+        m_tags[i] = m_tags[j];
         m_entries[i] = m_entries[j];
         i = j;
     }
-    m_entries[i] = Entry{0, 0};
+    m_tags[i] = 0;
     return true;
 }
 
 void TaskKeySet::clear() {
+    m_tags.clear();
     m_entries.clear();
     m_size = 0;
 }

@@ -38,20 +38,24 @@ public:
     void reserve(qsizetype n);
 
 private:
-    // Open addressing with linear probing over a power-of-two table at most half full. An
-    // entry keeps 32 bits of the hash, enough to place it and to pass over nearly every other
-    // key without looking at its row; eight bytes an entry keep the table small.
+    // Open addressing with linear probing over a power-of-two table at most half full. Each
+    // place has a one-byte tag (0 when empty, else 7 bits of the hash) and an entry with 32
+    // bits of the hash and the row's slot. A probe for a new key, the common case, mostly reads
+    // tags, a table small enough to stay in the processor's cache; an entry is read when its
+    // tag matches, and a row only when the whole 32 bits do.
     struct Entry {
-        quint32 hash;
-        quint32 slot; // 1 + the row's slot; 0 for an empty entry
+        quint32 hash = 0;
+        TaskListModel::Slot slot = 0;
     };
     static quint32 entryHash(quint64 hash) { return quint32(hash ^ (hash >> 32)); }
-    // The entry that holds the key, or the empty entry where probing for it ended.
+    static quint8 tagOf(quint32 hash) { return quint8(0x80 | (hash >> 25)); }
+    // The place that holds the key, or the empty place where probing for it ended.
     size_t find(QStringView key, quint32 hash) const;
-    void grow(size_t entries);
+    void grow(size_t size);
 
     const TaskListModel& m_rows;
     KeyHash m_hash;
+    std::vector<quint8> m_tags;
     std::vector<Entry> m_entries;
     qsizetype m_size = 0;
 };

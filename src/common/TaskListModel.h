@@ -86,9 +86,10 @@ private:
         int taskId = 0;
         SearchTask task;
     };
-    // Rows per block: a block stays well below the size that the allocator maps on its own,
-    // so blocks freed by one preparation serve the next.
-    static constexpr int BlockShift = 8;
+    // Rows come in blocks of eight, about a kilobyte: small enough for the allocator's own free
+    // lists, so the memory of one long list serves the next instead of being handed back to
+    // the system and faulted in again, page by page.
+    static constexpr int BlockShift = 3;
     static constexpr Slot BlockMask = (Slot(1) << BlockShift) - 1;
 
     Row& rowIn(Slot slot) { return m_blocks[slot >> BlockShift][slot & BlockMask]; }
