@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/dialogs/ListDialogs.h"
 #include "common/BusinessRecord.h"
+#include "common/Config.h"
 #include "common/MessagePump.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -49,11 +50,33 @@ struct ThrowawayHome {
     ThrowawayHome() {
         for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(variable, dir.path().toLocal8Bit());
+        made() = true;
+    }
+    static bool& made() {
+        static bool once = false;
+        return once;
+    }
+    // A throwaway home for the rest of the process, unless a benchmark has made its own.
+    static void ensure() {
+        if (made())
+            return;
+        static ThrowawayHome home;
     }
 };
 
-// The main window shown over a fresh session, as a user sees it; nothing asks or waits.
+// What a shown window reaches outside itself: a throwaway home, and for the start-up update
+// check a closed port on loopback, never the update server.
+struct Sandbox {
+    Sandbox() {
+        ThrowawayHome::ensure();
+        qputenv(config::envName(config::Setting::UpdateUrl), "http://127.0.0.1:9/updates/");
+    }
+};
+
+// The main window shown over a fresh session, as a user sees it, in a throwaway home; nothing
+// asks, waits or leaves the machine.
 struct ShownWindow {
+    Sandbox sandbox; // first: the session reads the home and the address when it is made
     SilentBoxes boxes;
     NoFileDialogs dialogs;
     NoListDialogs listDialogs;

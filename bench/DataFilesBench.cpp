@@ -96,7 +96,7 @@ static void BM_CsvExportAllSelected(benchmark::State& state) {
     const long before = bench::residentKiB();
     for (auto _ : state) {
         const std::vector<bool> rows = SelectedRows(lists.results.selection(), results.count());
-        if (!saveCsvFile(path, results, rows, settings.ExportFields, settings.Delimiter))
+        if (!saveCsvFile(path, results, rows, settings.ExportFields, settings.Delimiter).ok())
             state.SkipWithError("export failed");
     }
     reportMemory(state, before);

@@ -118,14 +118,13 @@ struct Engine {
     RunState state;
     SessionLists lists;
     RunView view;
-    bench::SilentBoxes boxes;
     TaskPreparation preparation{lists.categories, lists.locations, lists.tasks, state};
     Downloader downloader{settings, state, view};
     RecordingDownloader recorder{downloader};
     EmailHarvester harvester{recorder, settings, state};
     ImportScriptPoster poster{settings, 0};
     PlacesSearch search{recorder, settings, state, lists.results, view, harvester, poster};
-    RunController run{state, lists.tasks, view, boxes, preparation, search, RunHooks{}};
+    RunController run{state, lists.tasks, view, preparation, search, RunHooks{}};
 
     explicit Engine(const SampleSearch& sample) {
         settings.RandomDelay = QStringLiteral("0");

@@ -23,3 +23,6 @@ set(FERROVANE_EXTRA_CA_CERTS "" CACHE STRING "PEM file with extra trusted CA cer
 # and quicker; they only end a hostile or broken server's endless or trickling answer.
 set(FERROVANE_MAX_RESPONSE_BYTES "67108864" CACHE STRING "Largest answer body of a request, in bytes")
 set(FERROVANE_REQUEST_DEADLINE_SECONDS "300" CACHE STRING "Longest time one request may take, in seconds")
+# The e-mail harvester's time for one website, all its pages together: enough for a home page and
+# its contact pages, while a slow or hostile site cannot hold a run for hours.
+set(FERROVANE_HARVEST_BUDGET_SECONDS "120" CACHE STRING "Longest time the harvest of one website may take, in seconds")

@@ -53,6 +53,9 @@ public:
     // window to close (SessionEvents) and answers true.
     bool checkForUpdates(bool silent);
 
+    // Asked by Start when tasks are pending: OK goes on with them, Cancel discards them.
+    static QString pendingTasksQuestion();
+
     // Tells, once, which data files did not load cleanly and where they were kept.
     void tellLoadProblems();
     const QStringList& loadProblems() const { return m_loadProblems; }
@@ -60,6 +63,7 @@ public:
 private:
     RunHooks makeHooks();
     void loadDataFiles();
+    void noteUnreadableSecrets();
 
     Seams m_seams;
     SessionEvents m_events;

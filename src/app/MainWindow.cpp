@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AppSession.h"
+#include "app/DesktopIdentity.h"
 #include "app/StatusBarMirror.h"
 #include "app/StatusPanel.h"
 #include "app/panels/CategoryListPanel.h"
@@ -29,6 +30,7 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent)
     setObjectName(QStringLiteral("mainWindow"));
     const Edition& edition = m_session.edition();
     setWindowTitle(edition.productName + QLatin1Char(' ') + edition.appVersion);
+    setWindowIcon(programIcon());
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -71,8 +73,13 @@ MainWindow::MainWindow(AppSession& session, QWidget* parent)
     m_startupTimer->setSingleShot(true);
     connect(m_startupTimer, &QTimer::timeout, this, &MainWindow::startUp);
 
-    resize(1057, 577 + statusBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QSize size(1057, 577 + statusBar()->sizeHint().height());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // A smaller screen gets a window that fits it, frame included, as far as the lists allow.
+    if (screen != nullptr)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 64));
+    resize(size);
+    if (screen != nullptr) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -90,13 +97,18 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
     static constexpr std::array<int, RunView::PanelCount> widths = {500, 100, 150, 70, 150, 50};
+    // Only the activity panel gives way, so the window fits a screen 1024 pixels wide; the
+    // lists need more width than the other panels would ever have to yield.
+    static constexpr std::array<int, RunView::PanelCount> minimumWidths = {100, 100, 150,
+                                                                           70,  150, 50};
     static constexpr std::array<const char*, RunView::PanelCount> names = {
         "activityPanel",      "pagePanel",  "countPanel",
         "progressLabelPanel", "gaugePanel", "sparePanel"};
     for (int panel = 0; panel < RunView::PanelCount; ++panel) {
-        auto* item = new StatusPanel(QString(), bar);
+        auto* item = new StatusPanel(QString(), widths[size_t(panel)], bar);
         item->setObjectName(QLatin1String(names[size_t(panel)]));
-        item->setFixedWidth(widths[size_t(panel)]);
+        item->setMinimumWidth(minimumWidths[size_t(panel)]);
+        item->setMaximumWidth(widths[size_t(panel)]);
         bar->addWidget(item);
         m_statusPanels[size_t(panel)] = item;
     }
@@ -144,8 +156,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The same steps as Stop. A failing autosave is shown, and the window still closes.
-    m_guard.run([this] { m_session.run().stop(); });
+    // The same steps as Stop, and no run begins after it. A failing autosave is shown, and the
+    // window still closes.
+    m_guard.run([this] { m_session.run().close(); });
     event->accept();
 }
 

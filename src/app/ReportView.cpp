@@ -67,7 +67,6 @@ QTableView* makeReportView(const QString& name, QAbstractItemModel* model,
                            QItemSelectionModel* selection, QWidget* parent) {
     auto* view = new QTableView(parent);
     view->setObjectName(name);
-    view->setAccessibleName(name);
     // Before the model, so the header hears of removed rows before the view does, as Qt's own.
     view->setVerticalHeader(new UniformRowHeader(view));
     view->setModel(model);

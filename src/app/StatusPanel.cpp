@@ -31,9 +31,10 @@ QAccessibleInterface* accessibleStatusPanel(const QString& className, QObject* o
 
 } // namespace
 
-StatusPanel::StatusPanel(const QString& text, QWidget* parent)
+StatusPanel::StatusPanel(const QString& text, int preferredWidth, QWidget* parent)
     : QFrame(parent)
-    , m_text(text) {
+    , m_text(text)
+    , m_preferredWidth(preferredWidth) {
     static const bool accessible = [] {
         QAccessible::installFactory(&accessibleStatusPanel);
         return true;
@@ -60,13 +61,13 @@ int StatusPanel::indent() const {
 }
 
 QSize StatusPanel::sizeHint() const {
-    const QMargins margins = contentsMargins();
-    return QSize(2 * indent() + margins.left() + margins.right(),
-                 fontMetrics().height() + margins.top() + margins.bottom());
+    return QSize(m_preferredWidth, minimumSizeHint().height());
 }
 
 QSize StatusPanel::minimumSizeHint() const {
-    return sizeHint();
+    const QMargins margins = contentsMargins();
+    return QSize(indent() + margins.left() + margins.right(),
+                 fontMetrics().height() + margins.top() + margins.bottom());
 }
 
 void StatusPanel::paintEvent(QPaintEvent* event) {

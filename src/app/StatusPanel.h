@@ -5,14 +5,14 @@
 
 namespace ferrovane {
 
-// One panel of the status bar: a sunken frame holding one line of text. Its size never
-// depends on its text, so a new text repaints this panel alone and never lays the status bar
-// out again, however often the engine writes.
+// One panel of the status bar: a sunken frame holding one line of text, of a preferred width
+// whatever its text. Its size never depends on its text, so a new text repaints this panel
+// alone and never lays the status bar out again, however often the engine writes.
 class StatusPanel final : public QFrame {
     Q_OBJECT
 
 public:
-    explicit StatusPanel(const QString& text = QString(), QWidget* parent = nullptr);
+    StatusPanel(const QString& text, int preferredWidth, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
@@ -28,6 +28,7 @@ private:
     int indent() const;
 
     QString m_text;
+    int m_preferredWidth;
 };
 
 } // namespace ferrovane

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace ferrovane {
 
 namespace {
@@ -36,11 +38,15 @@ UpdateCheck::UpdateCheck(PageDownloader& downloader, MessageBoxes& boxes, Launch
     , m_place(std::move(place)) {}
 
 float UpdateCheck::versionNumber(const QString& text) {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    // Only digits with an optional decimal part: the number reader also takes "inf", "nan"
+    // and exponents, which would offer a version that does not exist.
+    static const QRegularExpression plainDecimal(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    const QString version = text.trimmed();
+    if (!plainDecimal.match(version).hasMatch())
+        return 0.0f;
     bool ok = false;
-    const float value = c.toFloat(text.trimmed(), &ok);
-    return ok ? value : 0.0f;
+    const float value = QLocale::c().toFloat(version, &ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
 }
 
 QString UpdateCheck::offeredVersion(const QString& description) {
@@ -61,8 +67,14 @@ QString UpdateCheck::updaterPath(const QString& programFolder) {
 bool UpdateCheck::run(bool silent) {
     QString description;
     if (!m_downloader.directDownload(m_place.updateUrl + QStringLiteral("mainappupdate.inf"),
-                                     description, false))
+                                     description, false)) {
+        // The user's own check tells why; a download that a stop kept from starting has no
+        // reason to tell.
+        const QString reason = m_downloader.lastFailure();
+        if (!silent && !reason.isEmpty())
+            m_boxes.warning(QStringLiteral("The update server could not be reached.\n\n") + reason);
         return false;
+    }
 
     const QString offered = offeredVersion(description);
     if (versionNumber(m_place.appVersion) >= versionNumber(offered)) {

@@ -23,11 +23,13 @@ public:
 
     // Runs the whole check. True when the updater has been asked to start: the caller then
     // closes the main window the ordinary way. A description of fewer than three lines raises
-    // AppError. silent suppresses only the answer that nothing newer exists.
+    // AppError. silent suppresses the answer that nothing newer exists and the warning that
+    // the update server could not be reached.
     [[nodiscard]] bool run(bool silent);
 
     // A version text as a number with "." as the decimal separator whatever the locale; 0 when
-    // it is not a number. Single precision, so "4.21" equals 4.21 read anywhere else.
+    // it is not a plain decimal number (digits, optionally "." and more digits). Single precision,
+    // so "4.21" equals 4.21 read anywhere else.
     static float versionNumber(const QString& text);
     // The version text of a description: line 3 without its first "Version=".
     static QString offeredVersion(const QString& description);

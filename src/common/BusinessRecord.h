@@ -29,6 +29,9 @@ struct BusinessRecord {
         DetailsLink,
     };
     static constexpr int FieldCount = 17;
+    // The longest value kept from a service's reply: megabytes of business name froze the list
+    // and swelled every file and post.
+    static constexpr qsizetype MaxValueLength = 4096;
 
     std::array<QString, FieldCount> values;
     QString placeId;
@@ -36,6 +39,19 @@ struct BusinessRecord {
 
     const QString& operator[](Field f) const { return values[size_t(f)]; }
     QString& operator[](Field f) { return values[size_t(f)]; }
+
+    // The text cut to MaxValueLength characters, never between the halves of a surrogate pair.
+    static QString clipped(QString text) {
+        if (text.size() > MaxValueLength)
+            text.truncate(text.at(MaxValueLength - 1).isHighSurrogate() ? MaxValueLength - 1
+                                                                        : MaxValueLength);
+        return text;
+    }
+    void clipValues() {
+        for (QString& value : values)
+            value = clipped(std::move(value));
+        placeId = clipped(std::move(placeId));
+    }
 };
 
 } // namespace ferrovane

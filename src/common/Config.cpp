@@ -44,6 +44,8 @@ Entry entry(Setting setting) {
         return {"FERROVANE_MAX_RESPONSE_BYTES", FERROVANE_DEFAULT_MAX_RESPONSE_BYTES};
     case Setting::RequestDeadlineSeconds:
         return {"FERROVANE_REQUEST_DEADLINE_SECONDS", FERROVANE_DEFAULT_REQUEST_DEADLINE_SECONDS};
+    case Setting::HarvestBudgetSeconds:
+        return {"FERROVANE_HARVEST_BUDGET_SECONDS", FERROVANE_DEFAULT_HARVEST_BUDGET_SECONDS};
     }
     Q_UNREACHABLE();
 }

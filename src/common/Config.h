@@ -4,9 +4,9 @@
 
 namespace ferrovane::config {
 
-// Every outside address the program talks to. Each has a build-time default and can be
-// overridden by the environment variable that envName() gives, so tests and a local demo can
-// point the program at loopback without rebuilding.
+// Every outside address the program talks to, and the limits of its requests. Each has a build-time
+// default and can be overridden by the environment variable that envName() gives, so tests and a
+// local demo can point the program at loopback without rebuilding.
 enum class Setting {
     KeyServiceUrl,
     GeocoderHost,
@@ -22,6 +22,7 @@ enum class Setting {
     ExtraCaCertificates,
     MaxResponseBytes,       // a whole number of bytes
     RequestDeadlineSeconds, // a whole number of seconds
+    HarvestBudgetSeconds,   // a whole number of seconds
 };
 
 QString value(Setting setting);

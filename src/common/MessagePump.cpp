@@ -33,12 +33,12 @@ void restUpTo(qint64 milliseconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-} // namespace
-
-void Delay(qint32 milliseconds, TickSource ticks) {
+void delayWith(qint32 milliseconds, TickSource ticks, const std::function<bool()>& endEarly) {
     const quint32 start = ticks();
     for (;;) {
         ProcessMessages();
+        if (endEarly && endEarly())
+            return;
         const quint32 passed = ticks() - start; // modulo 2^32 by unsigned arithmetic
         const qint64 left = qint64(milliseconds) - qint64(passed);
         if (left <= 0)
@@ -47,8 +47,18 @@ void Delay(qint32 milliseconds, TickSource ticks) {
     }
 }
 
+} // namespace
+
+void Delay(qint32 milliseconds, TickSource ticks) {
+    delayWith(milliseconds, ticks, {});
+}
+
 void Delay(qint32 milliseconds) {
-    Delay(milliseconds, &TickCount);
+    delayWith(milliseconds, &TickCount, {});
+}
+
+void DelayUnless(qint32 milliseconds, const std::function<bool()>& endEarly) {
+    delayWith(milliseconds, &TickCount, endEarly);
 }
 
 ThrottledMessagePump::ThrottledMessagePump(quint32 intervalMs, TickSource ticks)

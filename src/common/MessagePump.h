@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace ferrovane {
 
 // The one place that processes pending window messages. Long work calls it between steps so
@@ -17,6 +19,10 @@ using TickSource = quint32 (*)();
 // the tick difference taken modulo 2^32, so a wrapping counter still gives the full wait.
 void Delay(qint32 milliseconds);
 void Delay(qint32 milliseconds, TickSource ticks);
+
+// Delay that also ends as soon as endEarly answers true; it is asked after every round of
+// messages, so a Stop clicked during the wait ends it at once.
+void DelayUnless(qint32 milliseconds, const std::function<bool()>& endEarly);
 
 // Processes pending messages at most once per interval, for tight loops whose steps cost far
 // less than a look at the message queue: the window stays live and Stop still gets through,

@@ -27,18 +27,24 @@ public:
     // Forgets a place whose details request was cut by a stop, so a continued task asks again.
     void forgetMet(const QString& placeId) { m_metPlaces.remove(placeId); }
     qsizetype metCount() const { return m_metPlaces.size(); }
+    // True once rows were listed, loaded or removed in this run of the program: until then the
+    // list holds nothing of its own, and the autosave leaves the saved results as they are.
+    bool changed() const { return m_changed; }
 
-    void append(BusinessRecord record) { m_model.append(std::move(record)); }
+    // A row with a place id also marks its Details Link as met (see addLoaded).
+    void append(BusinessRecord record);
     // Rows of a results file, keyed by their place id, or by their Details Link when the file
-    // kept none: a row whose key is met already is dropped.
+    // kept none; a row with a place id stands for its Details Link as well. A row whose key is
+    // met already is dropped.
     void addLoaded(std::vector<BusinessRecord> records);
-    // Removes the rows; a row that carries a place id takes its key with it.
+    // Removes the rows; a row that carries a place id takes its keys with it.
     void removeRows(const QList<int>& rows);
 
 private:
     ResultsModel m_model;
     QItemSelectionModel m_selection{&m_model};
     KeySet m_metPlaces;
+    bool m_changed = false;
 };
 
 } // namespace ferrovane

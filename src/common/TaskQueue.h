@@ -27,6 +27,9 @@ public:
     const SearchTask& task(int row) const { return m_model.task(row); }
     bool isPending(const SearchTask& task) const { return m_keys.contains(task); }
     qsizetype keyCount() const { return m_keys.size(); }
+    // True once rows were added, loaded or removed in this run of the program: until then the
+    // list holds nothing of its own, and the autosave leaves the saved tasks as they are.
+    bool changed() const { return m_changed; }
 
     // Adds the task unless one with its key is pending; true when it was added.
     bool addNew(const SearchTask& task);
@@ -49,6 +52,7 @@ private:
     TaskListModel m_model;
     QItemSelectionModel m_selection{&m_model};
     TaskKeySet m_keys;
+    bool m_changed = false;
 };
 
 } // namespace ferrovane

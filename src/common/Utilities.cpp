@@ -1,5 +1,7 @@
 #include "common/Utilities.h"
 
+#include <QUrl>
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -71,25 +73,17 @@ QString CleanText(const QString& s) {
 }
 
 QString URLEncode(const QString& s) {
-    static const char16_t hex[] = u"0123456789ABCDEF";
-    QString result;
-    result.reserve(s.size() * 3);
-    for (const QChar ch : s) {
-        const char16_t c = ch.unicode();
-        const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-                           (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'/' ||
-                           c == u'&';
-        if (plain) {
-            result.append(ch);
-            continue;
-        }
-        result.append(u'%');
-        // At least two digits, no more than the value needs.
-        int digits = c > 0xFFF ? 4 : c > 0xFF ? 3 : 2;
-        for (int d = digits - 1; d >= 0; --d)
-            result.append(QChar(hex[(c >> (4 * d)) & 0xF]));
+    // A query value reaches the server as the text typed: "&", "=", "+" and "/" must not end
+    // or split it, and every other character goes as its UTF-8 bytes, which is what services
+    // decode. A lone surrogate becomes U+FFFD.
+    QString text = s;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter); // UTF-8 would make it "?"
     }
-    return result;
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 int CountChar(const QString& s, QChar c) {

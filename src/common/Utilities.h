@@ -15,7 +15,8 @@ QStringList Split(const QString& s, const QString& separator);
 // turns line breaks into blanks, removes brackets and double quotes, and trims.
 QString CleanText(const QString& s);
 
-// Percent-encodes every UTF-16 code unit except A-Z, a-z, 0-9, "-", ".", "/" and "&".
+// Percent-encodes a query value: every character but A-Z, a-z, 0-9, "-", ".", "_" and "~" as
+// the upper-case "%XX" escapes of its UTF-8 bytes.
 QString URLEncode(const QString& s);
 
 int CountChar(const QString& s, QChar c);

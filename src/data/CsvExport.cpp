@@ -31,12 +31,10 @@ void writeCsv(TextSink& sink, const ResultsModel& results, const std::vector<boo
     }
 }
 
-bool saveCsvFile(const QString& path, const ResultsModel& results, const std::vector<bool>& rows,
-                 const QString& exportFields, const QString& delimiter) {
+Status saveCsvFile(const QString& path, const ResultsModel& results, const std::vector<bool>& rows,
+                   const QString& exportFields, const QString& delimiter) {
     return ReplaceFileWith(
-               path,
-               [&](TextSink& sink) { writeCsv(sink, results, rows, exportFields, delimiter); })
-        .ok();
+        path, [&](TextSink& sink) { writeCsv(sink, results, rows, exportFields, delimiter); });
 }
 
 } // namespace ferrovane

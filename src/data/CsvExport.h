@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <QString>
 
 #include <vector>
@@ -14,8 +16,8 @@ class TextSink;
 void writeCsv(TextSink& sink, const ResultsModel& results, const std::vector<bool>& rows,
               const QString& exportFields, const QString& delimiter);
 
-// Writes the export to the file, replacing it; false when it could not be written.
-bool saveCsvFile(const QString& path, const ResultsModel& results, const std::vector<bool>& rows,
-                 const QString& exportFields, const QString& delimiter);
+// Writes the export to the file, replacing it; the error names the file and the reason.
+Status saveCsvFile(const QString& path, const ResultsModel& results, const std::vector<bool>& rows,
+                   const QString& exportFields, const QString& delimiter);
 
 } // namespace ferrovane

@@ -63,7 +63,8 @@ Status DataFiles::loadCategories() {
 }
 
 Status DataFiles::loadSettings() {
-    return readSettingsFile(filePath(datafile::Settings), m_settings, m_protection);
+    return readSettingsFile(filePath(datafile::Settings), m_settings, m_protection,
+                            &m_unreadableSecrets);
 }
 
 Status DataFiles::loadCheckMarks() {
@@ -80,7 +81,7 @@ void DataFiles::saveLocations() {
 }
 
 void DataFiles::saveSettings() {
-    writeSettingsFile(filePath(datafile::Settings), m_settings, m_protection);
+    writeSettingsFile(filePath(datafile::Settings), m_settings, m_protection, &m_unreadableSecrets);
 }
 
 void DataFiles::saveCheckMarks() {
@@ -116,11 +117,16 @@ void DataFiles::autosave() {
             errors.append(error.message());
         }
     };
-    attempt([this] { saveResults(m_state.tempItemsPath); });
-    attempt([this] {
-        if (const Status written = saveTasks(m_state.tempTasksPath, true); !written.ok())
-            throw AppError(written.errorText());
-    });
+    // A list this run of the program has not loaded or changed would write empty text over the
+    // saved run (a start without "c", or a close before the resume has loaded): its file stays.
+    if (m_lists.results.changed())
+        attempt([this] { saveResults(m_state.tempItemsPath); });
+    if (m_lists.tasks.changed()) {
+        attempt([this] {
+            if (const Status written = saveTasks(m_state.tempTasksPath, true); !written.ok())
+                throw AppError(written.errorText());
+        });
+    }
     attempt([this] { saveCheckMarks(); });
     attempt([this] { saveCategories(); });
     attempt([this] { saveLocations(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "data/SettingsFile.h"
 #include "data/TextCodec.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ public:
     Status loadCategories();
     Status loadSettings();
     Status loadCheckMarks();
+    // The protected settings the last load could not open; their stored form is written back
+    // by every settings save until the user gives them new values.
+    const StoredSecrets& unreadableSecrets() const { return m_unreadableSecrets; }
 
     void saveCategories();
     void saveLocations();
@@ -45,7 +49,8 @@ public:
     Status saveTasks(const QString& path, bool all);
     void loadTasks(const QString& path);
 
-    // Results, every task, the check marks and both lists, in this order. Every file is tried;
+    // Results, every task, the check marks and both lists, in this order; the results and the
+    // tasks only once this run of the program has loaded or changed them. Every file is tried;
     // when any could not be written, one AppError names each of them and "Data saved!" is not
     // shown.
     void autosave();
@@ -64,6 +69,7 @@ private:
     bool m_hasAppData = false;
     TextEncoding m_categoriesEncoding = TextEncoding::SystemCodePage;
     TextEncoding m_locationsEncoding = TextEncoding::SystemCodePage;
+    StoredSecrets m_unreadableSecrets;
 };
 
 } // namespace ferrovane

@@ -1,5 +1,7 @@
 #include "data/ExportColumns.h"
 
+#include <algorithm>
+
 namespace ferrovane {
 
 QList<int> ChosenColumns(const QString& exportFields, const QStringList& captions) {
@@ -13,35 +15,32 @@ QList<int> ChosenColumns(const QString& exportFields, const QStringList& caption
 
 namespace {
 
-bool isDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+// What a phone number or a plain number holds after its sign: "+1 (217) 555-0101",
+// "-71.833191". Such a value names no function, so no spreadsheet runs anything harmful.
+bool isNumberCharacter(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringView(u" ()-./").contains(c);
 }
 
-// Digits with at most one decimal point among or before them: "15087520101", "71.833191".
-bool isPlainNumber(QStringView text) {
-    bool digits = false;
-    bool point = false;
-    for (const QChar c : text) {
-        if (isDigit(c)) {
-            digits = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digits;
-}
-
+// Spreadsheets run a value as a formula when its first character that is not blank is "=",
+// "@", "+" or "-" (some skip leading blanks and line breaks first); a tab or a CR at the very
+// start triggers too.
 bool runsAsFormula(QStringView value) {
     if (value.isEmpty())
         return false;
-    const QChar first = value.front();
-    if (first == QLatin1Char('=') || first == QLatin1Char('@') || first == QLatin1Char('\t') ||
-        first == QLatin1Char('\r'))
+    if (value.front() == QLatin1Char('\t') || value.front() == QLatin1Char('\r'))
         return true;
-    if (first == QLatin1Char('+') || first == QLatin1Char('-'))
-        return !isPlainNumber(value.sliced(1));
+    qsizetype first = 0;
+    while (first < value.size() && value.at(first).isSpace())
+        ++first;
+    if (first == value.size())
+        return false;
+    const QChar c = value.at(first);
+    if (c == QLatin1Char('=') || c == QLatin1Char('@'))
+        return true;
+    if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
+        const QStringView rest = value.sliced(first + 1);
+        return !std::all_of(rest.begin(), rest.end(), isNumberCharacter);
+    }
     return false;
 }
 

@@ -5,13 +5,36 @@
 #include "data/TextCodec.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace ferrovane {
 
 namespace {
 
+// Characters XML 1.0 allows: tab, LF, CR, and from U+0020 on, apart from U+FFFE, U+FFFF and
+// surrogates that are not part of a pair.
+bool allowedInXml(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return false;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return i > 0 && QChar::isHighSurrogate(text[i - 1].unicode());
+    return true;
+}
+
+// The value as XML character data: the characters XML cannot hold are left out, so every
+// file parses, and "&", "<" and ">" are written as entity references.
 QString escaped(const QString& value) {
-    QString text = value;
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (allowedInXml(value, i))
+            text += value.at(i);
+    }
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -63,13 +86,20 @@ void writeKmlFiles(const QString& folder, const ResultsModel& results,
     const qsizetype longitude = captions.indexOf(QStringLiteral("Longitude"));
     const qsizetype latitude = captions.indexOf(QStringLiteral("Latitude"));
     const QDir target(folder);
+    // Businesses in one building share their address: each row keeps a file of its own.
+    QSet<QString> written;
     for (int row = 0; row < results.count(); ++row) {
         if (!rows[size_t(row)])
             continue;
         const BusinessRecord& record = results.record(row);
         const QString& address = record[BusinessRecord::FullAddress];
+        const QString first = kmlFileName(address);
+        QString name = first;
+        for (int n = 2; written.contains(name); ++n)
+            name = first.chopped(4) + QStringLiteral(" (%1).kml").arg(n);
+        written.insert(name);
         ReplaceFileOrThrow(
-            target.filePath(kmlFileName(address)),
+            target.filePath(name),
             kmlBytes(address, record.values[size_t(longitude)], record.values[size_t(latitude)]));
     }
 }

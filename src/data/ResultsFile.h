@@ -16,8 +16,10 @@ class RunView;
 void writeResultsFile(const QString& path, const ResultsModel& results);
 
 // Appends the file's rows whose place id (or, without one, Details Link) is not among the met
-// places yet, which then holds it. Lines with fewer than 17 fields are not rows this program wrote and are skipped.
-// Shows its progress in the status panels; raises AppError when the file cannot be read.
+// places yet, which then holds it; a row with a place id is also dropped when its Details Link
+// is met (ResultList::addLoaded). Lines with fewer than 17 fields are not rows this program
+// wrote and are skipped. Shows its progress in the status panels; raises AppError when the file
+// cannot be read.
 void readResultsFile(const QString& path, ResultList& results, RunView& view);
 
 } // namespace ferrovane

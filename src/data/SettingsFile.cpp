@@ -115,27 +115,47 @@ std::optional<bool> parseBoolean(const QString& value) {
 }
 
 // The value of every setting's tag, read from the start of the text: the first tag of a key
-// gives its value, which runs to that key's closing tag. The search for the next tag goes on
+// gives its value, which runs to that key's closing tag (an unclosed first tag gives an empty
+// value, and a later tag of that key changes nothing). The search for the next tag goes on
 // after that closing tag, so a tag written inside a value (a password, a proxy line, a field
 // list holding "<%%eRadius%%>...") is part of that value and never overrides the key it
 // names. Tags are matched without regard to a-z case.
+//
+// The scan only moves forward, so each search remembers where it found its text: it is
+// searched for again only once the scan has passed that place, and no stretch of the text is
+// searched twice for the same thing. A hostile file of many open tags reads in linear time.
 QHash<int, QString> taggedValues(const QString& whole) {
     QHash<int, QString> values;
     const QString open = QStringLiteral("<%%");
     const QString close = QStringLiteral("%%>");
+    struct Found {
+        qsizetype at = -2; // -2: not searched for yet; -1: none from where it was last searched
+    };
+    const auto next = [](Found& found, qsizetype from, const auto& search) {
+        if (found.at == -2 || (found.at >= 0 && found.at < from))
+            found.at = search(from);
+        return found.at;
+    };
+    std::array<QString, KeyCount> names;
+    for (int k = 0; k < KeyCount; ++k)
+        names[size_t(k)] = QLatin1String(entries()[size_t(k)].key);
+    Found nameEnds;
+    std::array<Found, KeyCount> closings;
     qsizetype pos = 0;
     for (;;) {
         const qsizetype at = whole.indexOf(open, pos);
         if (at < 0)
             break;
         pos = at + open.size();
-        const qsizetype nameEnd = whole.indexOf(close, pos);
+        const qsizetype nameEnd =
+            next(nameEnds, pos, [&](qsizetype from) { return whole.indexOf(close, from); });
         if (nameEnd < 0)
             break;
-        const QString name = whole.mid(pos, nameEnd - pos);
+        const QStringView name = QStringView(whole).sliced(pos, nameEnd - pos);
         int key = -1;
         for (int k = 0; k < KeyCount; ++k) {
-            if (CompareTextAscii(name, QLatin1String(entries()[size_t(k)].key)) == 0) {
+            const QString& candidate = names[size_t(k)];
+            if (name.size() == candidate.size() && CompareTextAscii(name, candidate) == 0) {
                 key = k;
                 break;
             }
@@ -143,24 +163,33 @@ QHash<int, QString> taggedValues(const QString& whole) {
         if (key < 0)
             continue; // a closing tag standing alone, or no key of ours
         const qsizetype valueStart = nameEnd + close.size();
-        const qsizetype valueEnd = IndexOfAsciiCaseless(
-            whole, closingTag(QLatin1String(entries()[size_t(key)].key)), valueStart);
-        if (valueEnd < 0) {
-            values.insert(key, QString()); // unclosed: empty, and the search goes on after it
-            pos = valueStart;
-            continue;
-        }
+        const QString closing = closingTag(names[size_t(key)]);
+        const qsizetype valueEnd = next(closings[size_t(key)], valueStart, [&](qsizetype from) {
+            return IndexOfAsciiCaseless(whole, closing, from);
+        });
         if (!values.contains(key))
-            values.insert(key, whole.mid(valueStart, valueEnd - valueStart));
-        pos = valueEnd;
+            values.insert(key,
+                          valueEnd < 0 ? QString() : whole.mid(valueStart, valueEnd - valueStart));
+        // Unclosed: the search goes on after the tag.
+        pos = valueEnd < 0 ? valueStart : valueEnd;
     }
     return values;
 }
 
 } // namespace
 
-Status readSettingsFile(const QString& path, Settings& settings, const DataProtection& protection) {
+Status readSettingsFile(const QString& path, Settings& settings, const DataProtection& protection,
+                        StoredSecrets* unreadable) {
     settings = Settings{};
+    if (unreadable)
+        unreadable->clear();
+    // A protected value that cannot be opened here reads as empty; its stored form is kept.
+    const auto openProtected = [&](const QString& key, const QString& stored) {
+        std::optional<QString> clear = protection.unprotect(stored);
+        if (!clear && unreadable)
+            unreadable->insert(key, stored);
+        return clear.value_or(QString());
+    };
     if (!QFile::exists(path))
         return Status::success();
     QString error;
@@ -187,21 +216,22 @@ Status readSettingsFile(const QString& path, Settings& settings, const DataProte
             // The proxy list carries credentials and is kept protected; a clear list of an
             // older file still reads.
             if (DataProtection::isProtected(value))
-                value = protection.unprotect(value).value_or(QString());
+                value = openProtected(key, value);
             settings.*(*lines) = SplitLines(value);
         } else {
             const auto text = std::get<QString Settings::*>(entry.member);
             if (entry.blankGives && TrimControls(value).isEmpty())
                 value = QLatin1String(entry.blankGives);
             if (entry.password && DataProtection::isProtected(value))
-                value = protection.unprotect(value).value_or(QString());
+                value = openProtected(key, value);
             settings.*text = value;
         }
     }
     return Status::success();
 }
 
-QString settingsFileText(const Settings& settings, DataProtection& protection) {
+QString settingsFileText(const Settings& settings, DataProtection& protection,
+                         const StoredSecrets& kept) {
     QString text;
     for (const Entry& entry : entries()) {
         const QString key = QLatin1String(entry.key);
@@ -210,7 +240,9 @@ QString settingsFileText(const Settings& settings, DataProtection& protection) {
             value = settings.*(*flag) ? QStringLiteral("-1") : QStringLiteral("0");
         } else if (const auto* lines = std::get_if<QStringList Settings::*>(&entry.member)) {
             value = JoinLines(settings.*(*lines));
-            if (!value.isEmpty()) {
+            if (value.isEmpty()) {
+                value = kept.value(key);
+            } else {
                 const std::optional<QString> stored = protection.protect(value);
                 if (!stored)
                     throw AppError(protection.errorText());
@@ -218,7 +250,9 @@ QString settingsFileText(const Settings& settings, DataProtection& protection) {
             }
         } else {
             value = settings.*std::get<QString Settings::*>(entry.member);
-            if (entry.password && !value.isEmpty()) {
+            if (entry.password && value.isEmpty()) {
+                value = kept.value(key);
+            } else if (entry.password) {
                 const std::optional<QString> stored = protection.protect(value);
                 if (!stored)
                     throw AppError(protection.errorText());
@@ -230,14 +264,41 @@ QString settingsFileText(const Settings& settings, DataProtection& protection) {
     return text;
 }
 
-void writeSettingsFile(const QString& path, const Settings& settings, DataProtection& protection) {
+void writeSettingsFile(const QString& path, const Settings& settings, DataProtection& protection,
+                       StoredSecrets* kept) {
+    if (kept) {
+        // A setting given a value of its own replaces what was kept for it, for good.
+        for (const Entry& entry : entries()) {
+            const QString key = QLatin1String(entry.key);
+            if (!kept->contains(key))
+                continue;
+            if (const auto* lines = std::get_if<QStringList Settings::*>(&entry.member)) {
+                if (!(settings.*(*lines)).isEmpty())
+                    kept->remove(key);
+            } else if (const auto* text = std::get_if<QString Settings::*>(&entry.member)) {
+                if (!(settings.*(*text)).isEmpty())
+                    kept->remove(key);
+            }
+        }
+    }
     const QByteArray bytes =
-        EncodeText(settingsFileText(settings, protection), TextEncoding::SystemCodePage);
+        EncodeText(settingsFileText(settings, protection, kept ? *kept : StoredSecrets{}),
+                   TextEncoding::SystemCodePage);
     // The file holds the proxy credentials: readable by the user only.
     const Status written =
         replacePrivateFileWith(path, [&](TextSink& sink) { sink.appendBytes(bytes); });
     if (!written.ok())
         throw AppError(written.errorText());
+}
+
+QString protectedSettingName(const QString& key) {
+    if (key == QLatin1String("ePassword"))
+        return QStringLiteral("the proxy password");
+    if (key == QLatin1String("zepPassword"))
+        return QStringLiteral("the ZEP account password");
+    if (key == QLatin1String("eRandomProxies"))
+        return QStringLiteral("the random proxy list");
+    return key;
 }
 
 } // namespace ferrovane

@@ -15,7 +15,70 @@ bool startsWith(const QByteArray& bytes, const char* mark, qsizetype size) {
     return bytes.size() >= size && std::equal(mark, mark + size, bytes.constData());
 }
 
+constexpr QChar ByteOrderMark(char16_t(0xFEFF));
+
+// One line written at out (room for line.size() characters): UTF-8 when the line is valid
+// UTF-8, else Windows-1252; allValid tells that the whole file is valid UTF-8, so no line needs
+// the test. A U+FEFF starting the line is text.
+QChar* decodeLine(QByteArrayView line, QChar* out, bool allValid) {
+    if (!allValid && !line.isValidUtf8())
+        return DecodeCodePage1252(line, out);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.appendToBuffer(out, line);
+}
+
+// Calls line(start, end) for every line of the bytes and lineBreak(c) for each CR and LF
+// between them; CR and LF are single bytes in UTF-8 and in Windows-1252, so lines are cut
+// before they are decoded.
+template <class Line, class Break>
+void forEachByteLine(QByteArrayView bytes, Line&& line, Break&& lineBreak) {
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        line(start, i);
+        lineBreak(c);
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            lineBreak(data[++i]);
+        start = i + 1;
+    }
+    if (start < size)
+        line(start, size);
+}
+
+// The next surrogate at or after from that is not part of a pair; -1 when there is none.
+qsizetype nextLoneSurrogate(QStringView text, qsizetype from) {
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (!QChar::isHighSurrogate(c) || i + 1 == size ||
+            !QChar::isLowSurrogate(text[i + 1].unicode()))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
 } // namespace
+
+bool HasLoneSurrogate(QStringView text) {
+    // Surrogates are rare: one quick pass finds none in nearly every text.
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }) &&
+           nextLoneSurrogate(text, 0) >= 0;
+}
+
+QString WellFormedText(QStringView text) {
+    QString clean = text.toString();
+    for (qsizetype i = nextLoneSurrogate(clean, 0); i >= 0; i = nextLoneSurrogate(clean, i + 1))
+        clean[i] = QChar::ReplacementCharacter;
+    return clean;
+}
 
 DecodedText DecodeText(const QByteArray& bytes) {
     // The mark has been taken off: a U+FEFF after it is text and stays (ConvertInitialBom).
@@ -31,36 +94,48 @@ DecodedText DecodeText(const QByteArray& bytes) {
         QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
         return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16BE};
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return {std::move(text), TextEncoding::SystemCodePage};
-    return {DecodeCodePage1252(bytes), TextEncoding::SystemCodePage};
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return {utf8.decode(bytes), TextEncoding::SystemCodePage};
+    }
+    // Neither encoding gives more characters than bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    forEachByteLine(
+        bytes,
+        [&](qsizetype start, qsizetype end) {
+            out = decodeLine(QByteArrayView(bytes).sliced(start, end - start), out, false);
+        },
+        [&](char c) { *out++ = QLatin1Char(c); });
+    text.truncate(out - text.constData());
+    return {std::move(text), TextEncoding::SystemCodePage};
 }
 
 QByteArray EncodeText(const QString& text, TextEncoding encoding) {
+    const QString clean = HasLoneSurrogate(text) ? WellFormedText(text) : text;
     switch (encoding) {
     case TextEncoding::SystemCodePage:
-        return text.toUtf8();
+        if (clean.startsWith(ByteOrderMark))
+            return QByteArray("\xEF\xBB\xBF") + clean.toUtf8();
+        return clean.toUtf8();
     case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return QByteArray("\xEF\xBB\xBF") + clean.toUtf8();
     case TextEncoding::Utf16LE: {
         QStringEncoder encoder(QStringEncoder::Utf16LE);
-        return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+        return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(clean));
     }
     case TextEncoding::Utf16BE: {
         QStringEncoder encoder(QStringEncoder::Utf16BE);
-        return QByteArray("\xFE\xFF") + QByteArray(encoder.encode(text));
+        return QByteArray("\xFE\xFF") + QByteArray(encoder.encode(clean));
     }
     }
-    return text.toUtf8();
+    return clean.toUtf8();
 }
 
 TextEncoding ForEachDecodedLine(const QByteArray& bytes,
                                 const std::function<void(QStringView line)>& f) {
     QByteArrayView body(bytes);
     TextEncoding encoding = TextEncoding::SystemCodePage;
-    bool utf8 = true;
     if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
         body = body.sliced(3);
         encoding = TextEncoding::Utf8Bom;
@@ -68,42 +143,23 @@ TextEncoding ForEachDecodedLine(const QByteArray& bytes,
         const DecodedText decoded = DecodeText(bytes);
         ForEachLine(decoded.text, f);
         return decoded.encoding;
-    } else {
-        utf8 = body.isValidUtf8();
     }
-    // CR and LF are single bytes in UTF-8 and in Windows-1252, so lines are cut before decoding.
+    // A file with the UTF-8 mark is UTF-8 throughout; one without is tested line by line only
+    // when it is not valid UTF-8 as a whole.
+    const bool allUtf8 = encoding == TextEncoding::Utf8Bom || body.isValidUtf8();
     QString buffer;
-    const char* data = body.data();
-    const qsizetype size = body.size();
-    const auto emit = [&](qsizetype start, qsizetype end) {
-        const QByteArrayView line(data + start, end - start);
-        if (buffer.size() < line.size())
-            buffer.resize(line.size());
-        qsizetype length = 0;
-        if (utf8) {
+    forEachByteLine(
+        body,
+        [&](qsizetype start, qsizetype end) {
+            const QByteArrayView line = body.sliced(start, end - start);
+            if (buffer.size() < line.size())
+                buffer.resize(line.size());
             // Each line is decoded on its own: a U+FEFF starting a line is text, not a mark
             // (only the file's own mark, taken off above, goes).
-            QStringDecoder decoder(QStringDecoder::Utf8,
-                                   QStringDecoder::Flag::Stateless |
-                                       QStringDecoder::Flag::ConvertInitialBom);
-            length = decoder.appendToBuffer(buffer.data(), line) - buffer.constData();
-        } else {
-            length = DecodeCodePage1252(line, buffer.data()) - buffer.constData();
-        }
-        f(QStringView(buffer.constData(), length));
-    };
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        emit(start, i);
-        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        emit(start, size);
+            const QChar* out = decodeLine(line, buffer.data(), allUtf8);
+            f(QStringView(buffer.constData(), out - buffer.constData()));
+        },
+        [](char) {});
     return encoding;
 }
 

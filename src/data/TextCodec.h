@@ -10,8 +10,9 @@
 namespace ferrovane {
 
 // How a text file is encoded. SystemCodePage files carry no byte-order mark: they are written
-// as UTF-8 and read as UTF-8 when valid, else as Windows-1252, so files written in that code
-// page (the check-mark file's byte A5 included) still read.
+// as UTF-8 and read line by line, each line as UTF-8 when it is valid UTF-8, else as
+// Windows-1252, so files written in that code page (the check-mark file's byte A5 included)
+// still read, and one such line among UTF-8 ones spoils no other line.
 enum class TextEncoding { SystemCodePage, Utf8Bom, Utf16LE, Utf16BE };
 
 struct DecodedText {
@@ -22,8 +23,16 @@ struct DecodedText {
 // Honours a byte-order mark for UTF-8, UTF-16LE and UTF-16BE; otherwise the system code page.
 DecodedText DecodeText(const QByteArray& bytes);
 
-// The text in the given encoding, with the byte-order mark that encoding carries.
+// The text in the given encoding, with the byte-order mark that encoding carries. A text of
+// the system code page that begins with U+FEFF gets the UTF-8 mark all the same: a reader would
+// take those first bytes for the mark and drop the character. A lone surrogate is written as
+// U+FFFD.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
+
+// The text with every surrogate that is not part of a pair replaced by U+FFFD; no UTF encodes
+// a lone one.
+QString WellFormedText(QStringView text);
+bool HasLoneSurrogate(QStringView text);
 
 // Calls f with every line of the text, split at CR LF, lone CR and lone LF; a line break at
 // the end adds no line.

@@ -1,5 +1,7 @@
 #include "data/TextSink.h"
 
+#include "data/TextCodec.h"
+
 #include <QDir>
 #include <QSaveFile>
 
@@ -33,6 +35,13 @@ void TextSink::reserve(qsizetype bytes) {
 void TextSink::append(QStringView text) {
     if (m_failed)
         return;
+    if (m_total == 0 && text.startsWith(QChar(char16_t(0xFEFF))))
+        appendBytes("\xEF\xBB\xBF");
+    if (HasLoneSurrogate(text)) {
+        const QString clean = WellFormedText(text);
+        append(QStringView(clean));
+        return;
+    }
     const qsizetype worst = text.size() * 3;
     if (worst > BufferSize) {
         flush();

@@ -17,7 +17,11 @@ namespace ferrovane {
 
 // Encodes text as UTF-8 into a buffer of fixed size that is written out whenever it fills, so
 // a large file is never built in memory as a whole. After the first failed write everything
-// is dropped and failed() tells.
+// is dropped and failed() tells. Every piece is encoded whole: a lone surrogate (a high one
+// ending the piece included) becomes U+FFFD where it stands, so the encoder never holds half a
+// character over into the next piece, where bytes written past it would break it. A file whose
+// text begins with U+FEFF gets the UTF-8 mark first, or a reader would take the character
+// for the mark and drop it.
 class TextSink final {
 public:
     explicit TextSink(QIODevice& device);

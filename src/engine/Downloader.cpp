@@ -1,5 +1,6 @@
 #include "engine/Downloader.h"
 
+#include "common/AppError.h"
 #include "common/MessagePump.h"
 #include "common/RunState.h"
 #include "common/RunView.h"
@@ -32,6 +33,7 @@ constexpr int DirectReadTimeout = 60000;
 constexpr qint32 SecondAttemptPause = 500;
 // The longest wait whose milliseconds fit a signed 32-bit number.
 constexpr qint32 MaxDelaySeconds = std::numeric_limits<qint32>::max() / 1000;
+const QString TimeLimitPassed = QStringLiteral("The time limit has passed");
 
 const HttpHeaders& noCacheHeaders() {
     static const HttpHeaders headers{
@@ -68,9 +70,12 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
     , m_view(view)
     , m_timing(std::move(timing))
     , m_tls(ClientTlsConfiguration())
-    , m_mainClient(m_tls) {
+    , m_mainClient(m_tls)
+    , m_configuredDeadline(m_mainClient.deadline()) {
     if (!m_timing.delay)
-        m_timing.delay = [](qint32 milliseconds) { Delay(milliseconds); };
+        m_timing.delay = [this](qint32 milliseconds) {
+            DelayUnless(milliseconds, [this] { return m_state.stopRequested; });
+        };
     if (!m_timing.randomBelow)
         m_timing.randomBelow = [](quint32 bound) {
             return QRandomGenerator::global()->bounded(bound);
@@ -93,26 +98,23 @@ void Downloader::setActivity(const QString& text) {
     m_view.setStatusText(RunView::ActivityPanel, text);
 }
 
-Downloader::AttemptProxy Downloader::chooseProxy() {
-    AttemptProxy choice;
-    if (m_settings.UseProxy) {
-        choice.viaProxy = true;
-        choice.proxy = singleProxy(m_settings);
-        m_mainClient.setProxy(choice.proxy);
-    }
-    if (m_settings.UseRandomProxy) {
-        choice.viaProxy = true;
-        if (std::optional<ProxySettings> drawn =
-                drawRandomProxy(m_settings.RandomProxyList, m_timing.randomBelow)) {
-            choice.proxy = *drawn;
-            m_mainClient.setProxy(choice.proxy);
-        } else {
-            choice.usable = false;
-        }
-    }
-    if (!choice.viaProxy)
-        m_mainClient.setProxy({});
-    return choice;
+qint64 Downloader::requestDeadline() const {
+    if (m_timeLimit.isForever())
+        return m_configuredDeadline;
+    const qint64 left = std::max<qint64>(1, m_timeLimit.remainingTime());
+    return m_configuredDeadline > 0 ? std::min(m_configuredDeadline, left) : left;
+}
+
+void Downloader::spendLimitIfCut(const HttpResult& page, qint64 deadline) {
+    if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline)
+        m_timeLimit = QDeadlineTimer(0);
+}
+
+ProxySettings Downloader::requestProxy() {
+    std::optional<ProxySettings> proxy = proxyForRequest(m_settings, m_timing.randomBelow);
+    if (!proxy)
+        throw AppError(noUsableProxyText(proxyModeOf(m_settings)));
+    return *proxy;
 }
 
 void Downloader::randomWait() {
@@ -126,102 +128,165 @@ void Downloader::randomWait() {
     m_timing.delay(seconds * 1000);
 }
 
-bool Downloader::attemptWithMainClient(const QString& url, QString& source,
-                                       const AttemptProxy& choice) {
+Downloader::AttemptEnd Downloader::takePage(const HttpResult& page, QString& source) {
+    if (page.ok()) {
+        source = page.text;
+        m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
+        return AttemptEnd::Page;
+    }
+    // Cut by Stop or by the window's close: stopped, not failed, so nothing is tried again.
+    if (page.failure == HttpFailure::Aborted || m_state.stopRequested)
+        return AttemptEnd::Stopped;
+    // The first attempt's reason is the telling one: the second asks over HTTPS, which a plain
+    // HTTP server only answers by closing the connection.
+    if (m_lastFailure.isEmpty())
+        m_lastFailure = page.errorText;
+    return AttemptEnd::Failed;
+}
+
+Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QString& source,
+                                                         const ProxySettings& proxy) {
+    m_mainClient.setProxy(proxy);
     randomWait();
-    if (!choice.usable)
-        return false;
-    if (choice.viaProxy)
-        setActivity(QStringLiteral("Getting web resource...Using Proxy: ") + choice.proxy.host +
-                    QLatin1Char(':') + QString::number(choice.proxy.port));
+    // A Stop during the wait, or while the texts below are shown, sends nothing.
+    if (m_state.stopRequested)
+        return AttemptEnd::Stopped;
+    if (proxy.inUse())
+        setActivity(QStringLiteral("Getting web resource...Using Proxy: ") + proxy.host +
+                    QLatin1Char(':') + QString::number(proxy.port));
     else
         setActivity(QStringLiteral("Getting web resource...No Proxy"));
     ProcessMessages();
+    if (m_state.stopRequested)
+        return AttemptEnd::Stopped;
+    if (m_timeLimit.hasExpired()) {
+        m_lastFailure = TimeLimitPassed;
+        return AttemptEnd::Failed;
+    }
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
+    const qint64 deadline = requestDeadline();
+    m_mainClient.setDeadline(deadline);
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
-    if (!page.ok())
-        return false;
-    source = page.text;
-    m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
-    setActivity(QString());
-    // The request is over, so there is nothing left to cut. The idle connection stays open for
-    // the next page of the same host: opening a fresh TCP and TLS connection for every page
-    // made a run more than ten times slower. Failures still drop it (below).
-    return true;
+    spendLimitIfCut(page, deadline);
+    const AttemptEnd end = takePage(page, source);
+    // The idle connection stays open for the next page of the same host: opening a fresh TCP
+    // and TLS connection for every page made a run more than ten times slower. Failures drop
+    // it (secondAttempt).
+    if (end == AttemptEnd::Page)
+        setActivity(QString());
+    return end;
 }
 
-void Downloader::secondAttempt(QString& url, QString& source, bool& result) {
+Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) {
     m_mainClient.closeConnections();
-    {
-        // A fresh client of its own: no proxy, no cookies, no transfer events.
-        HttpClient fresh(m_tls);
-        fresh.setRedirectMaximum(RedirectMaximum);
-        fresh.setRedirectCheck(m_redirectCheck);
-        fresh.setReadTimeout(ReadTimeout);
-        fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
-        fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
-        url = withFirstHttpAsHttps(url);
-        const HttpResult page = fresh.get(url);
-        if (page.ok()) {
-            source = page.text;
-            m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
-            result = true;
-        }
+    // The same way out as the first attempt: the single proxy again, or a fresh draw.
+    const ProxySettings proxy = requestProxy();
+    if (m_state.stopRequested)
+        return AttemptEnd::Stopped;
+    if (m_timeLimit.hasExpired()) {
+        m_lastFailure = TimeLimitPassed;
+        return AttemptEnd::Failed;
     }
-    m_timing.delay(SecondAttemptPause);
-    if (m_state.stopRequested) {
-        setActivity(QStringLiteral("Proccess stopped."));
-    } else {
-        setActivity(QString());
-        if (m_settings.UseRandomProxy) {
-            setActivity(QStringLiteral("Connection error, we will try again with other proxy."));
-            result = false;
-        }
-    }
-    ProcessMessages();
+    // A fresh client of its own: no cookies, no transfer events; Stop reaches it through
+    // cutRequests.
+    HttpClient fresh(m_tls);
+    fresh.setProxy(proxy);
+    const qint64 deadline = requestDeadline();
+    fresh.setDeadline(deadline);
+    fresh.setRedirectMaximum(RedirectMaximum);
+    fresh.setRedirectCheck(m_redirectCheck);
+    fresh.setReadTimeout(ReadTimeout);
+    fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
+    fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
+    url = withFirstHttpAsHttps(url);
+    const struct Running {
+        HttpClient*& slot;
+        ~Running() { slot = nullptr; }
+    } running{m_secondClient = &fresh};
+    const HttpResult page = fresh.get(url);
+    spendLimitIfCut(page, deadline);
+    return takePage(page, source);
 }
 
 bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
-    bool result = false;
-    if (!isWebAddress(aUrl))
-        return false;
-    try {
-        QString url = aUrl;
-        m_mainClient.setReadTimeout(ReadTimeout);
-        m_mainClient.setRedirectMaximum(RedirectMaximum);
-        do {
-            const AttemptProxy choice = chooseProxy();
-            if (m_state.stopRequested)
-                return result;
-            if (attemptWithMainClient(url, source, choice))
-                result = true;
-            else
-                secondAttempt(url, source, result);
-        } while (!result && !m_state.stopRequested && m_settings.UseRandomProxy);
-    } catch (...) {
-        // A download never lets an error out; the caller goes on with a failed page.
+    m_lastFailure.clear();
+    if (!isWebAddress(aUrl)) {
+        m_lastFailure = QStringLiteral("Not an http or https address");
         return false;
     }
-    return result;
+    QString url = aUrl;
+    try {
+        m_mainClient.setReadTimeout(ReadTimeout);
+        m_mainClient.setRedirectMaximum(RedirectMaximum);
+        for (;;) {
+            if (m_state.stopRequested)
+                return false;
+            if (m_timeLimit.hasExpired()) {
+                m_lastFailure = TimeLimitPassed;
+                return false;
+            }
+            const ProxySettings proxy = requestProxy();
+            AttemptEnd end = attemptWithMainClient(url, source, proxy);
+            if (end == AttemptEnd::Page)
+                return true;
+            if (end == AttemptEnd::Failed) {
+                end = secondAttempt(url, source);
+                m_timing.delay(SecondAttemptPause);
+            }
+            const bool got = end == AttemptEnd::Page;
+            const bool stopped = end == AttemptEnd::Stopped || m_state.stopRequested;
+            const bool randomMode = proxyModeOf(m_settings) == ProxyMode::Random;
+            if (stopped)
+                setActivity(QStringLiteral("Proccess stopped."));
+            else if (!got && randomMode)
+                setActivity(
+                    QStringLiteral("Connection error, we will try again with other proxy."));
+            else
+                setActivity(QString());
+            ProcessMessages();
+            if (got || stopped || m_state.stopRequested)
+                m_lastFailure.clear();
+            if (got || stopped || m_state.stopRequested || !randomMode)
+                return got;
+        }
+    } catch (const AppError&) {
+        throw; // no usable proxy: the run ends with the error box
+    } catch (...) {
+        // Any other error is a failed page, never an error; the caller goes on.
+        return false;
+    }
 }
 
 bool Downloader::directDownload(const QString& url, QString& source, bool useUtf8) {
     try {
+        m_lastFailure.clear();
         m_mainClient.setRedirectCheck({});
         m_mainClient.setReadTimeout(DirectReadTimeout);
+        m_mainClient.setDeadline(m_configuredDeadline);
         if (m_state.stopRequested)
             return false;
+        // Through the proxy of the settings like every other request. Without a usable one
+        // nothing is sent, and the fetch fails silently as a failed fetch does.
+        const std::optional<ProxySettings> proxy =
+            proxyForRequest(m_settings, m_timing.randomBelow);
+        if (!proxy)
+            return false;
+        m_mainClient.setProxy(*proxy);
         setActivity(QStringLiteral("Getting web resource..."));
         m_view.setGaugePosition(0);
         ProcessMessages();
-        const HttpResult page = m_mainClient.get(url, noCacheHeaders());
-        if (page.ok()) {
-            source = useUtf8 ? DecodeUtf8(page.body) : page.text;
-            m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
-            setActivity(QString());
-            return true;
+        if (!m_state.stopRequested) {
+            const HttpResult page = m_mainClient.get(url, noCacheHeaders());
+            if (page.ok()) {
+                source = useUtf8 ? DecodeUtf8(page.body) : page.text;
+                m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);
+                setActivity(QString());
+                return true;
+            }
+            if (!m_state.stopRequested && page.failure != HttpFailure::Aborted)
+                m_lastFailure = page.errorText;
         }
         m_mainClient.closeConnections();
         setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());
@@ -232,6 +297,12 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
     return false;
 }
 
+void Downloader::cutRequests() {
+    m_mainClient.abort();
+    if (m_secondClient != nullptr)
+        m_secondClient->abort();
+}
+
 void Downloader::onTransferBegin(qint64 workCountMax) {
     Q_UNUSED(workCountMax); // the bar counts bytes up to 100, whatever the size
     m_view.setGaugeMax(100);
@@ -240,10 +311,8 @@ void Downloader::onTransferBegin(qint64 workCountMax) {
 }
 
 void Downloader::onTransferProgress(qint64 workCount) {
-    if (m_state.stopRequested) {
-        disconnectMainClient();
-        disconnectMainClient();
-    }
+    if (m_state.stopRequested)
+        cutRequests();
     m_view.setGaugePosition(int(std::min<qint64>(workCount, std::numeric_limits<int>::max())));
     ProcessMessages();
 }

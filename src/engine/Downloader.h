@@ -18,18 +18,26 @@ struct Settings;
 
 // What the download routine waits with and draws from; tests replace them.
 struct DownloadTiming {
-    std::function<void(qint32 milliseconds)> delay; // Delay when empty
+    std::function<void(qint32 milliseconds)> delay; // a Delay that a stop ends, when empty
     RandomBelow randomBelow;                        // QRandomGenerator when empty
 };
 
 // The download routine of the run and the main HTTP client mainClient, which lives as long as
-// the window. Its proxy, read time-out and redirect maximum persist between calls:
-// download sets them, directDownload uses what the last download left.
+// the window. Its read time-out and redirect maximum persist between calls: download sets
+// them, directDownload uses what the last download left.
 //
-// Random-proxy mode with no usable line in the list: the attempt through the main client
-// fails without sending anything (there is no proxy to go through), and the call goes on as
-// after any failed attempt, until a proxy works or Stop. RandomDelay below 0 waits like 0;
-// the wait is at most 2147483 seconds, so its milliseconds fit a signed 32-bit number.
+// Every request leaves through the way the settings choose: directly in no-proxy mode, else
+// through the single proxy or a proxy drawn from the random list, the second attempt and the
+// update check's plain GET included; nothing goes direct when the user chose a proxy. When the
+// mode has no usable proxy (a random list without a line that reads as host:port, a single
+// proxy without a host), download raises AppError: the run ends with an error box instead of
+// retrying without end. RandomDelay below 0 waits like 0; the wait is at most 2147483 seconds,
+// so its milliseconds fit a signed 32-bit number.
+//
+// A stop (RunState::stopRequested, with cutRequests for the requests in flight) ends every
+// wait and request at once. A download cut that way counts as stopped, not as failed: there
+// is no second attempt and no further draw after it. Callers tell the two apart by
+// stopRequested; the failed request's HttpResult (with its errorText) is in hand in takePage.
 class Downloader final : public PageDownloader {
 public:
     Downloader(const Settings& settings, RunState& state, RunView& view,
@@ -41,9 +49,12 @@ public:
     void setRedirectCheck(std::function<bool(const QUrl& target)> check) override {
         m_redirectCheck = std::move(check);
     }
+    QString lastFailure() const override { return m_lastFailure; }
+    void setTimeLimit(QDeadlineTimer limit) override { m_timeLimit = limit; }
 
-    // Cuts the main client's running transfer (Stop, window close).
-    void disconnectMainClient() { m_mainClient.abort(); }
+    // Cuts the requests in flight, the main client's and a second attempt's (Stop, window
+    // close), whether or not bytes are moving.
+    void cutRequests();
     HttpClient& mainClient() { return m_mainClient; }
 
     // Transfer events of mainClient: they move the progress bar and cut the transfer on a stop.
@@ -56,16 +67,21 @@ public:
     static const QByteArray FallbackUserAgent;
 
 private:
-    struct AttemptProxy {
-        bool viaProxy = false; // UseProxy or UseRandomProxy
-        bool usable = true;    // false: random mode found no usable line
-        ProxySettings proxy;
-    };
-    AttemptProxy chooseProxy();
+    enum class AttemptEnd { Page, Failed, Stopped };
+    // The proxy of the next request (not in use in no-proxy mode); AppError when the mode has
+    // no usable proxy.
+    ProxySettings requestProxy();
     void randomWait();
-    bool attemptWithMainClient(const QString& url, QString& source, const AttemptProxy& choice);
-    void secondAttempt(QString& url, QString& source, bool& result);
+    AttemptEnd attemptWithMainClient(const QString& url, QString& source,
+                                     const ProxySettings& proxy);
+    AttemptEnd secondAttempt(QString& url, QString& source);
+    AttemptEnd takePage(const HttpResult& page, QString& source);
     void setActivity(const QString& text);
+    // The deadline of one request: the configured one, or what is left of the time limit.
+    qint64 requestDeadline() const;
+    // A request cut at what was left of the time limit spends it, also when a coarse timer
+    // ended it a little early.
+    void spendLimitIfCut(const HttpResult& page, qint64 deadline);
 
     const Settings& m_settings;
     RunState& m_state;
@@ -73,8 +89,12 @@ private:
     DownloadTiming m_timing;
     QSslConfiguration m_tls;
     HttpClient m_mainClient;
+    HttpClient* m_secondClient = nullptr; // while a second attempt runs
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
+    QString m_lastFailure;
+    QDeadlineTimer m_timeLimit{QDeadlineTimer::Forever};
+    qint64 m_configuredDeadline = 0;
 };
 
 } // namespace ferrovane

@@ -1,5 +1,6 @@
 #include "engine/EmailHarvester.h"
 
+#include "common/BusinessRecord.h"
 #include "common/Config.h"
 #include "common/RunState.h"
 #include "common/Settings.h"
@@ -38,7 +39,8 @@ QUrl absoluteBase(const QString& address) {
 
 HarvestConfig HarvestConfig::fromConfig() {
     return HarvestConfig{config::value(config::Setting::HarvestSkipText),
-                         config::value(config::Setting::PlaceholderEmail)};
+                         config::value(config::Setting::PlaceholderEmail),
+                         config::positiveNumber(config::Setting::HarvestBudgetSeconds) * 1000};
 }
 
 EmailHarvester::EmailHarvester(PageDownloader& downloader, const Settings& settings,
@@ -95,13 +97,18 @@ QString EmailHarvester::harvestWebsite(const QString& address) {
         return QString();
 
     // Redirects obey the same rule as links: a public site's pages never lead the harvester
-    // into the user's own network, not even through a redirect.
+    // into the user's own network, not even through a redirect. And one website costs a
+    // bounded time, however many pages it has and however slowly they come.
     const QUrl site = absoluteBase(address);
     m_downloader.setRedirectCheck(
         [site](const QUrl& target) { return mayFollowLink(site, target); });
-    const struct RedirectScope {
+    m_downloader.setTimeLimit(QDeadlineTimer(m_config.budgetMilliseconds));
+    const struct SiteScope {
         PageDownloader& downloader;
-        ~RedirectScope() { downloader.setRedirectCheck({}); }
+        ~SiteScope() {
+            downloader.setRedirectCheck({});
+            downloader.setTimeLimit(QDeadlineTimer(QDeadlineTimer::Forever));
+        }
     } scope{m_downloader};
 
     QString home;
@@ -119,7 +126,16 @@ QString EmailHarvester::harvestWebsite(const QString& address) {
     }
     if (m_state.stopRequested)
         return QString();
-    return m_emails.join(QLatin1Char(';'));
+    QString joined;
+    for (const QString& found : std::as_const(m_emails)) {
+        const qsizetype separator = joined.isEmpty() ? 0 : 1;
+        if (joined.size() + separator + found.size() > BusinessRecord::MaxValueLength)
+            continue;
+        if (separator != 0)
+            joined += QLatin1Char(';');
+        joined += found;
+    }
+    return joined;
 }
 
 void EmailHarvester::addContactPage(const QString& link) {
@@ -186,7 +202,7 @@ void EmailHarvester::findContactPages(const QString& page) {
 }
 
 void EmailHarvester::addEmail(const QString& address) {
-    if (address == m_config.placeholderEmail)
+    if (address == m_config.placeholderEmail || m_emails.size() >= MaxEmailAddresses)
         return;
     if (m_emailKeys.insert(address))
         m_emails.append(address);
@@ -200,7 +216,7 @@ void EmailHarvester::extractContactPageEmails() {
     // A copy: the downloads process window messages.
     const QStringList pages = m_contactPages;
     for (const QString& page : pages) {
-        if (m_state.stopRequested)
+        if (m_state.stopRequested || m_emails.size() >= MaxEmailAddresses)
             break;
         QString source;
         if (m_downloader.download(page, source, false))

@@ -13,10 +13,12 @@ struct RunState;
 struct Settings;
 
 // What the harvester must leave alone: websites it never visits and the sample address that
-// web forms show, which it never collects. Both are configuration.
+// web forms show, which it never collects; and the time one website may take, all its pages
+// together. All are configuration.
 struct HarvestConfig {
     QString skipText;         // site addresses joined by ","; a website found in it is skipped
     QString placeholderEmail; // never collected (exact case)
+    qint64 budgetMilliseconds = 120000;
 
     static HarvestConfig fromConfig();
 };
@@ -36,7 +38,9 @@ public:
     // (window creation does this once).
     void fillKeywords();
 
-    // The addresses found on the website joined by ";", or empty text.
+    // The addresses found on the website joined by ";", or empty text: at most
+    // MaxEmailAddresses, and no more than fit one stored value. When the website's time budget
+    // has passed, what was found by then.
     QString harvestWebsite(const QString& address);
     // Collects the home page's links that look like contact pages and makes them absolute,
     // relative to the home page as a browser does (after redirects, when the download routine
@@ -45,7 +49,7 @@ public:
     // link-local host, and links to the home page itself are dropped; at most
     // MaxContactPages pages are kept.
     void findContactPages(const QString& page);
-    // Appends the page's addresses that are not listed yet.
+    // Appends the page's addresses that are not listed yet, up to MaxEmailAddresses.
     void extractEmailsFromPage(const QString& page);
     // Downloads every contact page and scans it.
     void extractContactPageEmails();
@@ -60,6 +64,9 @@ public:
 
     // The most contact pages taken from one website (see EmailHarvester.cpp).
     static constexpr int MaxContactPages = 20;
+    // The most addresses taken from one website: a page of a million addresses once gave a
+    // 20 MB e-mail cell, post and results file.
+    static constexpr int MaxEmailAddresses = 100;
 
 private:
     void addContactPage(const QString& link);

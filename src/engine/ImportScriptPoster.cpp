@@ -96,9 +96,13 @@ ImportScriptPoster::ImportScriptPoster(const Settings& settings, int resellerId,
 
 void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
     try {
-        // A client of its own for every post: Stop's disconnect of the main client does not
-        // reach it, and nothing of one post (cookies, connections) carries over to the next.
+        // A client of its own for every post: nothing of one post (cookies, connections)
+        // carries over to the next. Stop reaches it through abort().
         HttpClient client(m_tls);
+        const struct Running {
+            HttpClient*& slot;
+            ~Running() { slot = nullptr; }
+        } running{m_running = &client};
         client.setHeader(QByteArrayLiteral("User-Agent"), UserAgent);
         client.setRedirectMaximum(RedirectMaximum);
         client.setConnectTimeout(m_timeouts.connectMs);
@@ -108,6 +112,11 @@ void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
     } catch (...) {
         // A failed post never stops the run.
     }
+}
+
+void ImportScriptPoster::abort() {
+    if (m_running != nullptr)
+        m_running->abort();
 }
 
 void ImportScriptPoster::submitRecord(const BusinessRecord& record) {

@@ -9,6 +9,7 @@
 
 namespace ferrovane {
 
+class HttpClient;
 struct Settings;
 
 // How long a post may take. The import script is the user's own and may never answer; both
@@ -40,6 +41,9 @@ public:
     // Sends the record's 17 values (not its place id) when SubmitResultsEnabled is on.
     void submitRecord(const BusinessRecord& record);
 
+    // Cuts the post in flight, if any (Stop, window close).
+    void abort();
+
     // Sends a reduced record to the results-collection service with the user's account of it.
     // Nothing in the program calls it.
     void submitToCollectionService(const QString& BusinessName, const QString& Address,
@@ -62,6 +66,7 @@ private:
     PostTimeouts m_timeouts;
     QSslConfiguration m_tls;
     QString m_collectionServiceUrl;
+    HttpClient* m_running = nullptr; // the client of the post in flight
 };
 
 } // namespace ferrovane

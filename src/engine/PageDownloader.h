@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QUrl>
 
@@ -26,6 +27,12 @@ public:
     virtual void setRedirectCheck(std::function<bool(const QUrl& target)> check) {
         Q_UNUSED(check);
     }
+    // Why the last download or directDownload failed, as the HTTP layer told it; empty after
+    // one that succeeded and after one that a stop ended or kept from starting.
+    virtual QString lastFailure() const { return QString(); }
+    // The downloads that follow (not directDownload) end, failed, once the limit has passed:
+    // a request is cut when it comes, none starts after it. Forever lifts it.
+    virtual void setTimeLimit(QDeadlineTimer limit) { Q_UNUSED(limit); }
 };
 
 } // namespace ferrovane

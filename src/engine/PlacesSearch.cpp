@@ -10,9 +10,11 @@
 #include "common/Utilities.h"
 #include "engine/EmailHarvester.h"
 #include "engine/ImportScriptPoster.h"
+#include "engine/LinkPolicy.h"
 #include "engine/PageDownloader.h"
 
 #include <QSet>
+#include <QUrl>
 
 namespace ferrovane {
 
@@ -26,6 +28,18 @@ const QString Quote = QStringLiteral("\"");
 
 QString cut(const char* start, const char* end, WorkingText& working) {
     return ExtractTagValue(QLatin1String(start), QLatin1String(end), working);
+}
+
+// "Connection refused" reads "connection refused" after the service's name; "SSL ..." stays.
+// An error status names the whole address, the service's credentials in its query included:
+// only the server's answer is kept, the service's name says where.
+QString asReason(QString text) {
+    static const QString replied = QStringLiteral(" - server replied: ");
+    if (const qsizetype at = text.indexOf(replied); at >= 0)
+        text = QStringLiteral("server replied: ") + text.mid(at + replied.size());
+    if (text.size() > 1 && text.at(0).isUpper() && text.at(1).isLower())
+        text[0] = text.at(0).toLower();
+    return text;
 }
 
 } // namespace
@@ -62,9 +76,35 @@ void PlacesSearch::extractPositions(const QString& reply, GeocodePositions& posi
     pair("\"BottomRight\":", positions.bottomRightLatitude, positions.bottomRightLongitude);
 }
 
+void PlacesSearch::noteFailure(const char* service) {
+    // A download a stop ended is no failure; the first failure is the one told.
+    if (m_state.stopRequested || !m_failure.isEmpty())
+        return;
+    QString reason = m_linkRefused ? QStringLiteral("link into the local network refused")
+                                   : asReason(m_downloader.lastFailure());
+    if (reason.isEmpty())
+        reason = QStringLiteral("download failed");
+    m_failure = QLatin1String(service) + QStringLiteral(": ") + reason;
+}
+
+bool PlacesSearch::downloadServiceLink(const QString& url, QString& page) {
+    const QUrl service(QStringLiteral("https://") + m_endpoints.placesHost);
+    const QUrl target(url);
+    m_linkRefused = !target.host().isEmpty() && !mayFollowLink(service, target);
+    if (m_linkRefused)
+        return false;
+    m_downloader.setRedirectCheck(
+        [service](const QUrl& next) { return mayFollowLink(service, next); });
+    const bool arrived = m_downloader.download(url, page, true);
+    m_downloader.setRedirectCheck({});
+    return arrived;
+}
+
 void PlacesSearch::runTask(const SearchTask& task) {
     m_category = task.category;
     m_placeText = task.placeText();
+    m_failure.clear();
+    m_linkRefused = false;
     QString appId;
     QString appCode;
     QString reply;
@@ -72,38 +112,47 @@ void PlacesSearch::runTask(const SearchTask& task) {
         const QStringList pieces = Split(reply, QStringLiteral(","));
         appId = CleanText(pieces.value(0));
         appCode = CleanText(pieces.value(1)); // a reply without "," gives no code
+    } else {
+        noteFailure("key service");
     }
 
     GeocodePositions positions;
     QString geocode;
+    // Every value taken from the user or from a reply is encoded, so none can end or add a
+    // parameter.
     const QString geocodeUrl = QStringLiteral("https://") + m_endpoints.geocoderHost +
-                               QStringLiteral("/6.2/geocode.json?app_id=") + appId +
-                               QStringLiteral("&app_code=") + appCode +
+                               QStringLiteral("/6.2/geocode.json?app_id=") + URLEncode(appId) +
+                               QStringLiteral("&app_code=") + URLEncode(appCode) +
                                QStringLiteral("&searchtext=") + URLEncode(m_placeText);
-    if (!m_downloader.download(geocodeUrl, geocode, false))
+    if (!m_downloader.download(geocodeUrl, geocode, false)) {
+        noteFailure("geocoder");
         return;
+    }
     extractPositions(geocode, positions);
     if (positions.bottomRightLatitude.isEmpty() || positions.bottomRightLongitude.isEmpty())
         return; // the location was not found
 
     QString pageUrl = QStringLiteral("https://") + m_endpoints.placesHost +
-                      QStringLiteral("/places/v1/browse?app_id=") + appId +
-                      QStringLiteral("&app_code=") + appCode + QStringLiteral("&in=") +
-                      positions.displayLatitude + QLatin1Char(',') + positions.displayLongitude +
-                      QStringLiteral(";r=") + m_settings.SearchRadius + QStringLiteral("&q=") +
+                      QStringLiteral("/places/v1/browse?app_id=") + URLEncode(appId) +
+                      QStringLiteral("&app_code=") + URLEncode(appCode) + QStringLiteral("&in=") +
+                      URLEncode(positions.displayLatitude) + QLatin1Char(',') +
+                      URLEncode(positions.displayLongitude) + QStringLiteral(";r=") +
+                      URLEncode(m_settings.SearchRadius) + QStringLiteral("&q=") +
                       URLEncode(m_category) + Callback;
     QString nextUrl;
-    // The result pages this task has fetched: a "next" link back to one of them ends the walk
-    // instead of paging forever.
+    // The result pages this task has fetched: a "next" link back to one of them, like a walk
+    // past MaxResultPages, ends the task as finished instead of paging forever.
     QSet<QString> fetched;
     do {
         nextUrl.clear();
-        if (fetched.contains(pageUrl))
+        if (fetched.contains(pageUrl) || fetched.size() >= MaxResultPages)
             break;
         fetched.insert(pageUrl);
         QString page;
-        if (!m_downloader.download(pageUrl, page, true))
+        if (!downloadServiceLink(pageUrl, page)) {
+            noteFailure("places");
             break;
+        }
         WorkingText working(page);
         // The link comes first and moves the working text past it: places standing before it
         // are not read.
@@ -126,7 +175,7 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
     record[BusinessRecord::Location] = m_placeText;
     ExtractTagValue(PlaceType, QStringLiteral("\"href\":\""), working);
     record[BusinessRecord::DetailsLink] = cut("\"href\":\"", "\"", working);
-    record.placeId = cut(",\"id\":\"", "\"", working);
+    record.placeId = BusinessRecord::clipped(cut(",\"id\":\"", "\"", working));
     record.hasPlaceId = true;
 
     if (m_results.isMet(record.placeId))
@@ -135,19 +184,26 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
     if (m_state.stopRequested)
         return WalkStep::EndWalk;
     m_results.markMet(record.placeId);
-    const WorkingText saved = working;
+    // The details are read from a working text of their own; the page's stays where it is.
     QString details;
-    if (!m_downloader.download(record[BusinessRecord::DetailsLink] + Callback, details, true)) {
-        working = saved;
-        if (!m_state.stopRequested)
-            return WalkStep::Next;
-        // Cut by the stop, not failed: the continued task asks again.
+    const bool arrived =
+        downloadServiceLink(record[BusinessRecord::DetailsLink] + Callback, details);
+    bool listable = false;
+    if (arrived && !m_state.stopRequested)
+        listable = readDetails(details, record); // may harvest the website
+    // Stopped while the details loaded (a second attempt still brings them) or while the
+    // website was harvested: the place is half-read, so it is neither listed nor posted nor
+    // met, and the continued task asks again.
+    if (m_state.stopRequested) {
         m_results.forgetMet(record.placeId);
         return WalkStep::EndWalk;
     }
-    if (readDetails(details, record))
+    if (!arrived)
+        noteFailure("places");
+    if (listable) {
+        record.clipValues();
         listRecord(record);
-    working = saved;
+    }
     return WalkStep::Next;
 }
 
@@ -221,8 +277,9 @@ void PlacesSearch::listRecord(const BusinessRecord& record) {
     m_view.setStatusText(RunView::CountPanel,
                          QString::number(m_results.count()) + QStringLiteral(" items listed"));
     ProcessMessages();
-    // Posted also without a name, when no row was listed.
-    if (m_settings.SubmitResultsEnabled)
+    // Posted also without a name, when no row was listed; not after a Stop, which has cut
+    // every request and must not be followed by a new one.
+    if (m_settings.SubmitResultsEnabled && !m_state.stopRequested)
         m_poster.submitRecord(record);
 }
 

@@ -41,8 +41,13 @@ struct GeocodePositions {
 // structure.
 //
 // A place counts as met once its details are requested. A stop is the exception: a place
-// whose details a stop kept from arriving (the request cut, or never sent) is not met, so the
-// interrupted task, when it is continued, lists it.
+// whose details or harvest a stop interrupted (the request cut, never sent, or still answered)
+// is neither listed nor posted nor met, so the interrupted task, when it is continued, lists it
+// whole.
+//
+// The links the places service hands over (result pages, details) follow the harvester's rule:
+// from a public service never into the user's own network, redirects included. A task reads at
+// most MaxResultPages result pages. Every value listed is cut to BusinessRecord::MaxValueLength.
 class PlacesSearch final : public TaskRunner {
 public:
     PlacesSearch(PageDownloader& downloader, const Settings& settings, RunState& state,
@@ -51,10 +56,14 @@ public:
                  PlacesEndpoints endpoints = PlacesEndpoints::fromConfig());
 
     void runTask(const SearchTask& task) override;
+    QString lastTaskFailure() const override { return m_failure; }
 
     static void extractPositions(const QString& reply, GeocodePositions& positions);
 
     static const QString Callback;
+    // Generous: a places search gives far fewer pages; a "next" link that changes on every
+    // page would otherwise be followed for ever.
+    static constexpr int MaxResultPages = 500;
 
 private:
     enum class WalkStep { Next, EndWalk };
@@ -62,6 +71,10 @@ private:
     // Reads a details reply into the record; false when the reply has no contact block.
     bool readDetails(const QString& reply, BusinessRecord& record);
     void listRecord(const BusinessRecord& record);
+    // Downloads a link of the places service under its link rule.
+    bool downloadServiceLink(const QString& url, QString& page);
+    // Keeps the first failed download of the task: the service and the download's reason.
+    void noteFailure(const char* service);
 
     PageDownloader& m_downloader;
     const Settings& m_settings;
@@ -74,6 +87,8 @@ private:
     // The task in hand, for the length of one runTask.
     QString m_category;
     QString m_placeText;
+    QString m_failure;
+    bool m_linkRefused = false; // the last service link was refused by the link rule
 };
 
 } // namespace ferrovane

@@ -11,15 +11,25 @@ namespace ferrovane {
 
 struct Settings;
 
+// How the requests of the download routine leave the machine. Random wins when the settings
+// hold both proxy modes.
+enum class ProxyMode { None, Single, Random };
+ProxyMode proxyModeOf(const Settings& settings);
+
 // A proxy port as the settings hold it: a whole number, 80 when the text is not one.
 int proxyPortOf(const QString& text);
+
+// Whether a proxy can be gone through: a host, and a port from 1 to 65535. A proxy without a
+// host would be no proxy at all, and the request would go straight to the server.
+bool isUsableProxy(const ProxySettings& proxy);
 
 // The fixed proxy of the settings, with Basic credentials when ProxyAuthentication is set.
 ProxySettings singleProxy(const Settings& settings);
 
 // A line of the random proxy list: host:port or host:port:user:password, cut at ":". Usable
-// when it has at least two pieces and a host or a port; credentials when it has at least four
-// pieces and a user name (pieces after the fourth are ignored).
+// when it has at least two pieces and gives a usable proxy (a port that is not a number reads
+// as 80); credentials when it has at least four pieces and a user name (pieces after the
+// fourth are ignored).
 std::optional<ProxySettings> proxyFromRandomLine(const QString& line);
 
 // randomBelow(n) gives a whole number from 0 to n - 1, each equally likely.
@@ -29,5 +39,14 @@ using RandomBelow = std::function<quint32(quint32 bound)>;
 // or nothing when no line is usable.
 std::optional<ProxySettings> drawRandomProxy(const QStringList& lines,
                                              const RandomBelow& randomBelow);
+
+// The proxy one request of the download routine goes through: none in no-proxy mode (a
+// ProxySettings that is not in use), the single proxy, or a fresh draw from the random list.
+// Nothing when the mode asks for a proxy and none is usable: such a request is not sent.
+std::optional<ProxySettings> proxyForRequest(const Settings& settings,
+                                             const RandomBelow& randomBelow);
+
+// What the user is told when proxyForRequest finds nothing for the mode.
+QString noUsableProxyText(ProxyMode mode);
 
 } // namespace ferrovane

@@ -6,8 +6,8 @@
 #include "common/TaskQueue.h"
 #include "engine/TaskPreparation.h"
 #include "engine/TaskRunner.h"
-#include "platform/MessageBoxes.h"
 
+#include <QDebug>
 #include <QFile>
 
 namespace ferrovane {
@@ -33,20 +33,22 @@ private:
     RunController& m_owner;
 };
 
-RunController::RunController(RunState& state, TaskQueue& tasks, RunView& view, MessageBoxes& boxes,
+RunController::RunController(RunState& state, TaskQueue& tasks, RunView& view,
                              TaskPreparation& preparation, TaskRunner& runner, RunHooks hooks)
     : m_state(state)
     , m_tasks(tasks)
     , m_view(view)
-    , m_boxes(boxes)
     , m_preparation(preparation)
     , m_runner(runner)
     , m_hooks(std::move(hooks)) {}
 
-QString RunController::pendingTasksQuestion() {
-    return QStringLiteral("There are some pending tasks. Do you want continue from this point or "
-                          "delete all pending tasks?\r\nPress Ok to continue or press Cancel to "
-                          "cancel pending tasks.");
+QString RunController::completionText(int failed, int finished, const QString& firstFailure) {
+    if (failed == 0)
+        return QStringLiteral("Process completed sucessfully!");
+    return QStringLiteral("Process completed: %1 of %2 tasks failed (%3)")
+        .arg(failed)
+        .arg(finished)
+        .arg(firstFailure);
 }
 
 bool RunController::resumeRequestedBy(const QStringList& arguments) {
@@ -54,24 +56,24 @@ bool RunController::resumeRequestedBy(const QStringList& arguments) {
 }
 
 void RunController::start() {
-    if (m_state.runInProgress || m_runActive)
+    if (m_state.runInProgress || m_runActive || m_closed)
         return;
     m_state.currentPage = -1;
     ActiveRun run(*this);
     if (m_tasks.count() == 0) {
         m_preparation.prepareTasks();
-    } else if (!m_boxes.confirm(pendingTasksQuestion())) {
+    } else if (m_hooks.keepPendingTasks && !m_hooks.keepPendingTasks()) {
         m_tasks.clear();
         m_preparation.prepareTasks();
     }
     runTasks();
 }
 
-void RunController::disconnectQuietly() {
-    if (!m_hooks.disconnectMainClient)
+void RunController::cutQuietly() {
+    if (!m_hooks.cutRequests)
         return;
     try {
-        m_hooks.disconnectMainClient();
+        m_hooks.cutRequests();
     } catch (...) {
         // A failing disconnect changes nothing for the stop.
     }
@@ -80,8 +82,8 @@ void RunController::disconnectQuietly() {
 void RunController::stop() {
     m_state.runInProgress = false;
     m_state.stopRequested = true;
-    disconnectQuietly();
-    disconnectQuietly();
+    cutQuietly();
+    cutQuietly();
     m_view.setGaugePosition(0);
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Process aborted by user."));
     ProcessMessages();
@@ -89,7 +91,15 @@ void RunController::stop() {
         m_hooks.autosave();
 }
 
+void RunController::close() {
+    m_closed = true;
+    stop();
+}
+
 void RunController::runTasks() {
+    int finished = 0;
+    int failed = 0;
+    QString firstFailure;
     while (m_tasks.count() > 0 && !m_state.stopRequested) {
         ProcessMessages();
         // A command run just now may have emptied the list or asked for a stop.
@@ -102,6 +112,13 @@ void RunController::runTasks() {
 
         if (m_state.stopRequested)
             break; // the interrupted task stays in the list with its key
+        ++finished;
+        if (const QString failure = m_runner.lastTaskFailure(); !failure.isEmpty()) {
+            if (failed++ == 0)
+                firstFailure = failure;
+            qWarning().noquote() << QStringLiteral("Task failed: %1 in %2 (%3)")
+                                        .arg(task.category, task.placeText(), failure);
+        }
         m_state.currentPage = -1;
         const int row = m_tasks.model().rowOf(held);
         if (row >= 0)
@@ -109,7 +126,7 @@ void RunController::runTasks() {
     }
     if (!m_state.stopRequested)
         m_view.setStatusText(RunView::ActivityPanel,
-                             QStringLiteral("Process completed sucessfully!"));
+                             completionText(failed, finished, firstFailure));
     m_view.setStatusText(RunView::PagePanel, QStringLiteral("Page: "));
 }
 
@@ -123,7 +140,9 @@ void RunController::startUp() {
     ProcessMessages();
     if (m_state.resumeRequested) {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...releasing memory..."));
-        Delay(1000);
+        DelayUnless(1000, [this] { return m_closed; });
+        if (m_closed)
+            return;
         if (QFile::exists(m_state.tempTasksPath) && m_hooks.loadTasks)
             m_hooks.loadTasks(m_state.tempTasksPath);
         if (QFile::exists(m_state.tempItemsPath) && m_hooks.loadResults)
@@ -131,7 +150,7 @@ void RunController::startUp() {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Load completed!"));
         ProcessMessages();
         m_view.setStartEnabled(true);
-        if (m_state.runInProgress || m_runActive)
+        if (m_state.runInProgress || m_runActive || m_closed)
             return;
         {
             ActiveRun run(*this);
@@ -140,7 +159,7 @@ void RunController::startUp() {
             runTasks();
         }
     }
-    if (m_hooks.checkForUpdates)
+    if (m_hooks.checkForUpdates && !m_closed)
         m_hooks.checkForUpdates(true);
 }
 

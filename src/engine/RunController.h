@@ -7,7 +7,6 @@
 
 namespace ferrovane {
 
-class MessageBoxes;
 class RunView;
 class TaskPreparation;
 class TaskRunner;
@@ -16,11 +15,14 @@ struct RunState;
 
 // Operations of other parts that the run control calls; an empty one is skipped.
 struct RunHooks {
-    std::function<void()> disconnectMainClient; // cuts the running request; errors are ignored
+    std::function<void()> cutRequests; // cuts every request in flight; errors are ignored
     std::function<void()> autosave;
     std::function<void(const QString& path)> loadTasks;
     std::function<void(const QString& path)> loadResults;
     std::function<void(bool silent)> checkForUpdates;
+    // Start with pending tasks asks whether to go on with them (true) or to discard them and
+    // prepare anew; empty goes on with them.
+    std::function<bool()> keepPendingTasks;
 };
 
 // Start, Stop, the run loop and the start-up step.
@@ -30,12 +32,16 @@ struct RunHooks {
 // controller counts the run as active until the run loop has returned.
 class RunController final {
 public:
-    RunController(RunState& state, TaskQueue& tasks, RunView& view, MessageBoxes& boxes,
-                  TaskPreparation& preparation, TaskRunner& runner, RunHooks hooks);
+    RunController(RunState& state, TaskQueue& tasks, RunView& view, TaskPreparation& preparation,
+                  TaskRunner& runner, RunHooks hooks);
 
     void start();
     void stop();
-    // Runs the first task until the list is empty or a stop was requested.
+    // The window's close: the steps of Stop, and no run or update check begins after it (the
+    // start-up step may still be waiting or loading when the close comes).
+    void close();
+    // Runs the first task until the list is empty or a stop was requested. A task that failed
+    // writes one line with its reason to standard error; the end text tells how many failed.
     void runTasks();
     // The one-shot start-up step: resume when asked to, then the silent update check.
     void startUp();
@@ -43,22 +49,24 @@ public:
     // True from the beginning of a run until its loop has returned, also after a Stop.
     bool runActive() const { return m_runActive; }
 
-    static QString pendingTasksQuestion();
+    // The end text of a run that was not stopped: failed of finished tasks failed, with the
+    // first reason.
+    static QString completionText(int failed, int finished, const QString& firstFailure);
     // Whether the command line (without the program name) asks to resume: first argument "c".
     static bool resumeRequestedBy(const QStringList& arguments);
 
 private:
     class ActiveRun;
-    void disconnectQuietly();
+    void cutQuietly();
 
     RunState& m_state;
     TaskQueue& m_tasks;
     RunView& m_view;
-    MessageBoxes& m_boxes;
     TaskPreparation& m_preparation;
     TaskRunner& m_runner;
     RunHooks m_hooks;
     bool m_runActive = false;
+    bool m_closed = false;
 };
 
 } // namespace ferrovane

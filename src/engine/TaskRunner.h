@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace ferrovane {
 
 struct SearchTask;
@@ -10,6 +12,9 @@ class TaskRunner {
 public:
     virtual ~TaskRunner() = default;
     virtual void runTask(const SearchTask& task) = 0;
+    // Why the task last run failed: the service and the reason of its first failed download
+    // ("geocoder: connection refused"). Empty when nothing failed; a stop is no failure.
+    virtual QString lastTaskFailure() const { return QString(); }
 };
 
 } // namespace ferrovane

@@ -71,7 +71,7 @@ HttpClient::HttpClient(const QSslConfiguration& tls)
     : m_tls(tls)
     , m_maxBodyBytes(config::positiveNumber(config::Setting::MaxResponseBytes))
     , m_deadline(config::positiveNumber(config::Setting::RequestDeadlineSeconds) * 1000)
-    , m_cookies(std::make_unique<QNetworkCookieJar>()) {}
+    , m_cookies(std::make_unique<BoundedCookieJar>()) {}
 
 HttpClient::~HttpClient() {
     // Managers go before the cookie store they use.
@@ -157,7 +157,10 @@ QNetworkReply* HttpClient::start(const QUrl& url, bool post, const HttpRequest& 
     // step twice).
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Through a proxy, an https request lets the protocol be negotiated as Qt does by default:
+    // with HTTP/2 switched off, Qt 6.4 loses a proxy's close during the tunnel set-up (CONNECT)
+    // and the request waits for the read time-out instead of failing at once.
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, m_proxy.inUse());
     for (const auto& [name, value] : m_headers)
         networkRequest.setRawHeader(name, value);
     for (const auto& [name, value] : request.headers)
@@ -263,7 +266,7 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
         QObject::disconnect(onData);
         QObject::disconnect(onHeaders);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> done(
-            reply, [](QNetworkReply* r) { r->deleteLater(); });
+            reply, [](QNetworkReply* r) { delete r; });
 
         const std::optional<QUrl> target = end == ReplyWaitEnd::Finished && !transfer.cut &&
                                                    reply->error() == QNetworkReply::NoError

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BoundedCookieJar.h"
 #include "platform/HttpTypes.h"
 
 #include <QSslConfiguration>
@@ -19,6 +20,8 @@ namespace ferrovane {
 // (WaitForReply), with a proxy and Basic proxy credentials, a redirect maximum, read and
 // connect time-outs, headers sent with every request, a cookie store of its own, transfer
 // events and an abort that cuts the running transfers. TLS as ClientTlsConfiguration gives it.
+// Every reply is freed as soon as its request step ends: a run waits in nested event loops and
+// never returns to the main one while tasks are left, so nothing may wait for a later delete.
 //
 // Settings persist from one request to the next. Requests may nest (a command run while a
 // request waits can send another one); each waits for its own answer.
@@ -87,7 +90,7 @@ private:
     HttpHeaders m_headers;
     HttpWorkEvents m_events;
     RedirectCheck m_redirectCheck;
-    std::unique_ptr<QNetworkCookieJar> m_cookies;
+    std::unique_ptr<BoundedCookieJar> m_cookies;
     // Proxy credentials are cached per manager, so a change of proxy gets a fresh one; a
     // manager that still carries a transfer is kept until that transfer has ended.
     std::unique_ptr<QNetworkAccessManager> m_manager;

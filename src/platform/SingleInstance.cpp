@@ -6,10 +6,12 @@
 
 namespace ferrovane {
 
-SingleInstance::SingleInstance(const QString& name) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+QString SingleInstance::runtimeFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+SingleInstance::SingleInstance(const QString& folder, const QString& name) {
     m_path = QDir(folder).filePath(name + QStringLiteral(".lock"));
     m_lock = std::make_unique<QLockFile>(m_path);
     // Only a lock whose owner process is gone counts as stale, however old it is.

@@ -9,12 +9,15 @@ class QLockFile;
 namespace ferrovane {
 
 // Keeps a second copy of the program from running: a lock file named after the instance GUID
-// in the user's runtime folder. A lock left by a crashed copy is taken over.
+// in the given folder (the data folder, so that one data folder has one program at a time).
+// A lock left by a crashed copy is taken over.
 class SingleInstance final {
 public:
     enum class Outcome { First, AlreadyRunning, Failed };
 
-    explicit SingleInstance(const QString& name);
+    SingleInstance(const QString& folder, const QString& name);
+    // The user's runtime folder, or the temporary folder when there is none.
+    static QString runtimeFolder();
     ~SingleInstance();
 
     // Held until this object is destroyed (the end of the process).

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace ferrovane;
 using namespace ferrovane::test;
 
@@ -28,7 +31,7 @@ struct Export : ResultPanelFixture {
     bool save(const QString& path, bool all) {
         const std::vector<bool> rows = all ? std::vector<bool>(size_t(results.count()), true)
                                            : SelectedRows(selection, results.count());
-        return saveCsvFile(path, results, rows, settings.ExportFields, settings.Delimiter);
+        return saveCsvFile(path, results, rows, settings.ExportFields, settings.Delimiter).ok();
     }
 
     void add(int count) {
@@ -185,7 +188,7 @@ private Q_SLOTS:
     }
 
     // A value never runs as a formula when the file is opened in a spreadsheet, and a quote in
-    // it never shifts the later columns; numbers stay as they are.
+    // it never shifts the later columns; phone numbers and other numbers stay as they are.
     void valuesThatWouldRunAsFormulasAreNeutralised_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("field");
@@ -195,24 +198,44 @@ private Q_SLOTS:
                             << "\"'@SUM(A1)\"";
         QTest::newRow("tab") << "\t=1"
                              << "\"'\t=1\"";
+        QTest::newRow("tab before a phone") << "\t+1 217-555-0101"
+                                            << "\"'\t+1 217-555-0101\"";
         QTest::newRow("carriage return") << "\r=1"
                                          << "\"'\r=1\"";
+        QTest::newRow("blanks before equals") << "  =1"
+                                              << "\"'  =1\"";
+        QTest::newRow("line feed before equals") << "\n=1"
+                                                 << "\"'\n=1\"";
+        QTest::newRow("blank before at") << " @SUM(A1)"
+                                         << "\"' @SUM(A1)\"";
         QTest::newRow("plus and a formula") << "+cmd|' /C calc'!A0"
                                             << "\"'+cmd|' /C calc'!A0\"";
         QTest::newRow("minus and a formula") << "-2+3"
                                              << "\"'-2+3\"";
-        QTest::newRow("a sign alone") << "-"
-                                      << "\"'-\"";
-        QTest::newRow("phone with blanks") << "+1 312-555-0102"
-                                           << "\"'+1 312-555-0102\"";
+        QTest::newRow("blank before a signed formula") << " -cmd"
+                                                       << "\"' -cmd\"";
+        QTest::newRow("phone with letters") << "+1 217-555-0101 ext 5"
+                                            << "\"'+1 217-555-0101 ext 5\"";
+        QTest::newRow("phone and a line feed") << "+1 217\n=1"
+                                               << "\"'+1 217\n=1\"";
+        QTest::newRow("phone with blanks") << "+1 217-555-0101"
+                                           << "\"+1 217-555-0101\"";
+        QTest::newRow("phone with brackets, dots and slash") << "+44 (0)20 7946.0018/19"
+                                                             << "\"+44 (0)20 7946.0018/19\"";
+        QTest::newRow("blanks before a phone") << "  +1 217-555-0101"
+                                               << "\"  +1 217-555-0101\"";
         QTest::newRow("phone number") << "+15087520101"
                                       << "\"+15087520101\"";
         QTest::newRow("coordinate") << "-71.833191"
                                     << "\"-71.833191\"";
         QTest::newRow("signed fraction") << "-.5"
                                          << "\"-.5\"";
+        QTest::newRow("a sign alone") << "-"
+                                      << "\"-\"";
         QTest::newRow("equals later on") << "a=b"
                                          << "\"a=b\"";
+        QTest::newRow("blanks only") << "  "
+                                     << "\"  \"";
         QTest::newRow("empty") << ""
                                << "\"\"";
     }
@@ -246,14 +269,18 @@ private Q_SLOTS:
         QVERIFY(e.boxes.shown().isEmpty());
     }
 
-    void aFileThatCannotBeWrittenShowsNoSuccess() {
+    // A failed export was told only by "Data saved!" not appearing.
+    void aFileThatCannotBeWrittenIsToldWithItsName() {
         Export e;
         e.add(1);
         e.select({0});
         e.dialogs.saveAnswer = m_dir.filePath("missing/out.csv");
         e.panel.exportCsv();
         QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Saving data..."));
-        QVERIFY(e.boxes.shown().isEmpty());
+        QCOMPARE(e.boxes.shown().size(), 1);
+        QCOMPARE(e.boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        QVERIFY(e.boxes.texts().first().contains(m_dir.filePath("missing/out.csv")));
+        QVERIFY(e.boxes.texts().first().contains(QString::fromLocal8Bit(strerror(ENOENT))));
     }
 };
 

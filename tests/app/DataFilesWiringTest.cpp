@@ -1,18 +1,22 @@
 #include "WindowFixture.h"
 #include "app/panels/ResultListPanel.h"
 #include "data/DataFolder.h"
+#include "platform/DataProtection.h"
 #include "platform/OsVersion.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -25,7 +29,7 @@ QString dataFolder() {
     return DataFolderPath(appDataLocation());
 }
 
-void writeData(const char* name, const QByteArray& bytes) {
+void writeData(const QString& name, const QByteArray& bytes) {
     QDir().mkpath(dataFolder());
     QFile file(dataFolder() + "/" + name);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -98,9 +102,12 @@ private Q_SLOTS:
     }
 
     // A settings file that stopped loading part way was overwritten with defaults by the next
-    // save (any check-mark click): it is kept aside first, and the user is told once.
+    // save (any check-mark click): it is kept aside first, and the user is told once. What was
+    // read before the fault is written at once, or the next start would be at the defaults.
     void aFileThatDidNotLoadIsKeptAsideAndToldOnce() {
         const QByteArray broken = "<%%eHost%%>proxy.local<%%/eHost%%>\r\n"
+                                  "<%%ePassword%%>secret<%%/ePassword%%>\r\n"
+                                  "<%%eDelimiter%%>;<%%/eDelimiter%%>\r\n"
                                   "<%%cSubmitResults%%>perhaps<%%/cSubmitResults%%>\r\n"
                                   "<%%eImportScript%%>http://127.0.0.1/i<%%/eImportScript%%>\r\n";
         writeData("settings.dat", broken);
@@ -108,14 +115,11 @@ private Q_SLOTS:
         const QStringList kept =
             QDir(dataFolder()).entryList({"settings.dat.*.unreadable"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
-        QVERIFY(!QFile::exists(dataFolder() + "/settings.dat"));
-        QCOMPARE(f.session.settings().ProxyHost, QString("proxy.local"));
-
-        f.session.dataFiles().saveSettings();
-        QVERIFY(QFile::exists(dataFolder() + "/settings.dat"));
         QFile aside(dataFolder() + "/" + kept.first());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), broken);
+        QCOMPARE(f.session.settings().ProxyHost, QString("proxy.local"));
+        QVERIFY(readData("settings.dat").contains("<%%eHost%%>proxy.local<%%/eHost%%>"));
 
         f.window.show();
         QTRY_COMPARE(f.boxes.shown().size(), 1);
@@ -125,10 +129,75 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(f.boxes.shown().size(), 1);
 
-        SessionFixture again; // the new file loads cleanly: nothing more is kept or told
+        SessionFixture again; // the same values, and nothing more is kept or told
         QCOMPARE(QDir(dataFolder()).entryList({"settings.dat.*.unreadable"}, QDir::Files).size(),
                  1);
         QVERIFY(again.session.loadProblems().isEmpty());
+        QVERIFY(again.session.settings() == f.session.settings());
+        QCOMPARE(again.session.settings().ProxyPassword, QString("secret"));
+        QCOMPARE(again.session.settings().Delimiter, QString(";"));
+        QCOMPARE(again.session.settings().ImportScriptURL, QString());
+    }
+
+    // In a folder that refuses the rename, the file could not be kept aside and nothing was
+    // said. Root ignores folder permissions, so here every name the file could be kept under
+    // is taken instead, which the rename refuses as well.
+    void aFileThatCannotBeKeptAsideIsToldAndLeftAlone() {
+        const QByteArray broken = "<%%eHost%%>h<%%/eHost%%><%%rNoProxy%%>no<%%/rNoProxy%%>";
+        writeData("settings.dat", broken);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int s = -1; s < 60; ++s)
+            writeData("settings.dat." + now.addSecs(s).toString("yyyyMMdd-hhmmss") + ".unreadable",
+                      "taken");
+        SessionFixture f;
+        QCOMPARE(f.session.loadProblems().size(), 1);
+        const QString told = f.session.loadProblems().first();
+        QVERIFY2(told.contains("settings.dat") && told.contains("could not be kept aside"),
+                 qPrintable(told));
+        QCOMPARE(readData("settings.dat"), broken);
+    }
+
+    // Protected values from another machine (or with the key file gone) read as empty without
+    // a word, and the next save wrote the empty values for good.
+    void protectedValuesThatCannotBeReadAreToldAndStayStored() {
+        QTemporaryDir elsewhere;
+        DataProtection otherMachine(elsewhere.filePath("protection.key"), "other-machine");
+        const QString password = *otherMachine.protect("proxy secret");
+        const QString zep = *otherMachine.protect("zep secret");
+        const QString proxies = *otherMachine.protect("10.0.0.1:8080\r\n");
+        writeData("settings.dat",
+                  ("<%%eUserName%%>me<%%/eUserName%%>\r\n<%%ePassword%%>" + password +
+                   "<%%/ePassword%%>\r\n<%%eRandomProxies%%>" + proxies +
+                   "<%%/eRandomProxies%%>\r\n<%%zepPassword%%>" + zep + "<%%/zepPassword%%>\r\n")
+                      .toLatin1());
+
+        WindowFixture f;
+        QCOMPARE(f.session.settings().ProxyUserName, QString("me"));
+        QCOMPARE(f.session.settings().ProxyPassword, QString());
+        QVERIFY(f.session.settings().RandomProxyList.isEmpty());
+        f.window.show();
+        QTRY_COMPARE(f.boxes.shown().size(), 1);
+        const QString told = f.boxes.texts().first();
+        QVERIFY2(told.contains("the proxy password") && told.contains("the random proxy list") &&
+                     told.contains("the ZEP account password") && told.contains("settings.dat"),
+                 qPrintable(told));
+        QVERIFY(QDir(dataFolder()).entryList({"settings.dat.*"}, QDir::Files).isEmpty());
+
+        f.session.dataFiles().saveSettings(); // as every check-mark click does
+        QByteArray saved = readData("settings.dat");
+        for (const QString& stored : {password, zep, proxies})
+            QVERIFY(saved.contains(stored.toLatin1()));
+
+        // A value the user sets replaces the stored one; the others stay.
+        f.session.settings().ProxyPassword = "new secret";
+        f.session.dataFiles().saveSettings();
+        f.session.settings().ProxyPassword.clear();
+        f.session.dataFiles().saveSettings();
+        saved = readData("settings.dat");
+        QVERIFY(!saved.contains(password.toLatin1()));
+        QVERIFY(saved.contains("<%%ePassword%%><%%/ePassword%%>"));
+        QVERIFY(saved.contains(zep.toLatin1()));
+        QVERIFY(saved.contains(proxies.toLatin1()));
     }
 
     void aFirstStartCreatesTheDataFolder() {
@@ -155,7 +224,12 @@ private Q_SLOTS:
             };
             f.window.topBar().start(); // pending tasks: OK continues them
             QCOMPARE(categories(first.tasks()), (QStringList{"Dentist", "Florist", "Plumber"}));
-            QCOMPARE(f.boxes.shown().size(), 1); // only the pending-tasks question
+            // Only the pending-tasks question, asked by the window's side.
+            QCOMPARE(f.boxes.texts(),
+                     QStringList{"There are some pending tasks. Do you want continue from this "
+                                 "point or delete all pending tasks?\r\nPress Ok to continue or "
+                                 "press Cancel to cancel pending tasks."});
+            QVERIFY(f.boxes.shown().first().withCancel);
         }
         QCOMPARE(readData("temptasks.dat"),
                  QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\nPlumber^Boston^^^\r\n"));
@@ -191,6 +265,42 @@ private Q_SLOTS:
         QCOMPARE(activity.indexOf("Getting web resource...", completed), completed + 1);
         QCOMPARE(second.view().statusText(RunView::CountPanel), QString("2 items listed"));
         QVERIFY(g.boxes.shown().isEmpty()); // a resume asks nothing
+    }
+
+    // A start without "c" holds empty lists, and so does a resume in the second before it
+    // loads: a close or a Stop then wrote those empty lists over the saved run, and the next
+    // resume found nothing. Now the saved files stay until a list was loaded or changed.
+    void theSavedRunSurvivesAnEarlyCloseOrStop_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("close without c") << QStringList{} << true;
+        QTest::newRow("Stop without c") << QStringList{} << false;
+        QTest::newRow("close 300 ms into a resume") << QStringList{"c"} << true;
+        QTest::newRow("Stop 300 ms into a resume") << QStringList{"c"} << false;
+    }
+    void theSavedRunSurvivesAnEarlyCloseOrStop() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, close);
+        const QByteArray savedTasks = "Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n";
+        writeData("temptasks.dat", savedTasks);
+        writeData("tempitems.dat", savedItems);
+        LambdaRunner runner;
+        WindowFixture f(arguments, &runner);
+        bool acted = false;
+        int tasksWhenActed = -1;
+        f.window.show();
+        QTimer::singleShot(300, &f.window, [&] {
+            tasksWhenActed = f.session.tasks().count();
+            close ? (void)f.window.close() : f.window.topBar().stop();
+            acted = true;
+        });
+        QTRY_VERIFY(acted);
+        QTRY_VERIFY(f.startButton()->isEnabled());
+        QCOMPARE(tasksWhenActed, 0); // before the resume had loaded anything
+        QCOMPARE(readData("temptasks.dat"), savedTasks);
+        QCOMPARE(readData("tempitems.dat"), savedItems);
+        QCOMPARE(readData("sett.dat").isEmpty(), false); // the autosave itself did run
     }
 
     void theExportButtonsFollowStartAndStop() {

@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace ferrovane;
 using namespace ferrovane::test;
@@ -119,15 +120,12 @@ private Q_SLOTS:
     void edgeRows() {
         QTemporaryDir dir;
         Export e;
-        e.add("Same St", "1", "1");
-        e.add("Same/ St", "2", "2"); // the same name once the slash is gone: the later wins
         e.add("", "", "");
         e.add(QString::fromUtf8("Münchner Str"), "11.5", "48.1");
         e.dialogs.folderAnswer = dir.path();
         e.panel.exportKml();
         QDir folder(dir.path());
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 3);
-        QVERIFY(readBytes(dir.filePath("Same St.kml")).contains("<coordinates>2,2,0<"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
         const QByteArray empty = readBytes(dir.filePath(".kml"));
         QVERIFY(empty.contains("\t<name></name>\r\n"));
         QVERIFY(empty.contains("\t\t<longitude></longitude>\r\n\t\t<latitude></latitude>\r\n"));
@@ -135,6 +133,43 @@ private Q_SLOTS:
         const QByteArray umlaut = readBytes(dir.filePath(QString::fromUtf8("Münchner Str.kml")));
         QVERIFY(umlaut.contains("<name>M\xC3\xBCnchner Str</name>"));
         QVERIFY(!umlaut.startsWith("\xEF\xBB\xBF"));
+    }
+
+    // Businesses in one building overwrote each other's file within one export.
+    void rowsSharingAFileNameKeepAFileEach() {
+        QTemporaryDir dir;
+        Export e;
+        e.add("Same St", "1", "1");
+        e.add("Same/ St", "2", "2");    // the same name once the slash is gone
+        e.add("Same St (2)", "3", "3"); // its own name is taken by then
+        e.add("Same St", "4", "4");
+        e.dialogs.folderAnswer = dir.path();
+        e.panel.exportKml();
+        e.panel.exportKml(); // a second export replaces the files of the first
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"Same St (2) (2).kml", "Same St (2).kml", "Same St (3).kml",
+                              "Same St.kml"}));
+        QVERIFY(readBytes(dir.filePath("Same St.kml")).contains("<coordinates>1,1,0<"));
+        QVERIFY(readBytes(dir.filePath("Same St (2).kml")).contains("<coordinates>2,2,0<"));
+        QVERIFY(readBytes(dir.filePath("Same St (2) (2).kml")).contains("<coordinates>3,3,0<"));
+        QVERIFY(readBytes(dir.filePath("Same St (3).kml")).contains("<coordinates>4,4,0<"));
+    }
+
+    // Characters XML 1.0 forbids made files that XML readers refuse.
+    void charactersXmlCannotHoldAreLeftOut() {
+        const QString bad = QString("\x01\x1F") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800);
+        const QString pair = QString::fromUtf8("\xF0\x9F\x8F\xA2"); // kept: a surrogate pair
+        const QByteArray bytes =
+            kmlBytes("A" + bad + "\tB" + pair + QChar(0xDC00), "-71" + bad, bad + "42");
+        QXmlStreamReader xml(bytes);
+        QStringList texts;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                QStringList{"name", "longitude", "latitude", "coordinates"}.contains(xml.name()))
+                texts.append(xml.readElementText());
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(texts, (QStringList{"A\tB" + pair, "-71", "42", "-71,42,0"}));
     }
 
     void aNewFolderIsCreatedWhenTheUserAgrees() {

@@ -313,6 +313,27 @@ private Q_SLOTS:
         QCOMPARE(f.written(), (QStringList{Locations, CheckMarks}));
     }
 
+    // Add is disabled while the picker is open, which moves the keyboard focus on to Edit; a
+    // keyboard user who pressed Add finds the focus on Add again.
+    void addLocationKeepsTheKeyboardFocus() {
+        ListsFixture f;
+        f.window.show();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QPushButton* add = f.locationPanel().addButton();
+        add->setFocus();
+        QTRY_VERIFY(add->hasFocus());
+        f.listDialogs.pickAnswers = {QString("Denver")};
+        QWidget* focusWhileOpen = nullptr;
+        f.listDialogs.whileOpen = [&] { focusWhileOpen = f.window.focusWidget(); };
+
+        QTest::keyClick(add, Qt::Key_Space);
+
+        QCOMPARE(f.listDialogs.picks.size(), 1);
+        QVERIFY(focusWhileOpen != add);
+        QCOMPARE(f.window.focusWidget(), add);
+    }
+
     void editLocation_data() {
         QTest::addColumn<std::optional<QString>>("picked");
         QTest::addColumn<QStringList>("after");

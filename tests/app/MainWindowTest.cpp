@@ -1,10 +1,16 @@
 #include "WindowFixture.h"
+#include "app/DesktopIdentity.h"
+#include "app/Edition.h"
+#include "app/panels/CategoryListPanel.h"
 #include "app/panels/ResultListPanel.h"
 #include "common/AppError.h"
+#include "data/DataFolder.h"
 #include "engine/TaskRunner.h"
 #include "support/EventCounter.h"
 #include "support/TestMain.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QProcess>
@@ -13,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -100,19 +107,59 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(0).toBool(), false);
         QCOMPARE(spy.at(1).at(0).toBool(), true);
         QVERIFY(f.startButton()->isEnabled());
-        QTest::qWait(350);
-        QCOMPARE(spy.count(), 2);
+        QVERIFY(!f.window.startupTimer()->isActive());
     }
 
+    // Start is disabled while the step runs, which moves the focus on to Stop; Space right
+    // after the start would then stop and autosave.
+    void startHasTheFocusAfterTheStartUpStep_data() {
+        QTest::addColumn<bool>("userMovesFocus");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("moved to the category list meanwhile") << true;
+    }
+
+    void startHasTheFocusAfterTheStartUpStep() {
+        QFETCH(bool, userMovesFocus);
+        WindowFixture f;
+        QWidget* categories = f.window.categoryPanel().list();
+        QSignalSpy step(&f.session.view(), &RunView::startEnabledChanged);
+        connect(&f.session.view(), &RunView::startEnabledChanged, &f.window, [&](bool enabled) {
+            if (!enabled && userMovesFocus)
+                categories->setFocus();
+        });
+        QCOMPARE(f.window.focusWidget(), f.startButton());
+        f.window.show();
+        QTRY_COMPARE(step.count(), 2);
+        QCOMPARE(f.window.focusWidget(), userMovesFocus ? categories : f.startButton());
+    }
+
+    void carriesTheProgramIconAndNamesItsDesktopEntry() {
+        announceToDesktop();
+        const QString entry = QStringLiteral(FERROVANE_SOURCE_DIR "/packaging/") +
+                              QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
+        QVERIFY2(QFile::exists(entry), qPrintable(entry));
+        WindowFixture f;
+        const QIcon icon = f.window.windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {32, 48, 256})
+            QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+    }
+
+    // Every service of the test is a closed port: the run used to end "sucessfully" with 0
+    // items and no word of why. It tells how many tasks failed and the first reason, and each
+    // failed task writes a line to standard error.
     void clickingStartRunsAndFinishes() {
         WindowFixture f;
         f.session.settings().RandomDelay = ""; // the search's requests fail at once
         f.session.categories().append("Dentist", true);
         f.session.locations().append("Boston", true);
         f.window.show();
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Task failed: Dentist in Boston (key service: connection refused)");
         QTest::mouseClick(f.startButton(), Qt::LeftButton);
         QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
-                     QString("Process completed sucessfully!"));
+                     QString("Process completed: 1 of 1 tasks failed (key service: connection "
+                             "refused)"));
         QTRY_COMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
         QCOMPARE(f.session.tasks().count(), 0);
     }
@@ -167,7 +214,8 @@ private Q_SLOTS:
 
     void aFailingAutosaveAtCloseIsShownAndTheWindowCloses() {
         WindowFixture f;
-        f.session.state().tempItemsPath = f.session.dataFiles().folder() + "/missing/tempitems.dat";
+        f.session.tasks().addNew({"Dentist", "Boston", "", "", ""});
+        f.session.state().tempTasksPath = f.session.dataFiles().folder() + "/missing/temptasks.dat";
         f.window.show();
         QVERIFY(f.window.close());
         QCOMPARE(f.boxes.shown().size(), 1);
@@ -182,22 +230,51 @@ private Q_SLOTS:
         QVERIFY(!plain.session.state().resumeRequested);
     }
 
+    // The lock lay in the runtime folder, so two copies with different runtime folders both
+    // ran on one data folder and overwrote each other's saves. One data folder, one program.
+    void aSecondCopyOfTheProgramEndsAtOnce_data() {
+        QTest::addColumn<QString>("variable"); // what the second copy has of its own
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same folders") << QString() << true;
+        QTest::newRow("another runtime folder, the same data folder") << "XDG_RUNTIME_DIR" << true;
+        QTest::newRow("another data folder") << "XDG_DATA_HOME" << false;
+    }
     void aSecondCopyOfTheProgramEndsAtOnce() {
+        QFETCH(QString, variable);
+        QFETCH(bool, refused);
+        const auto lockIn = [](const QProcessEnvironment& environment) {
+            return DataFolderPath(environment.value("XDG_DATA_HOME")) + "/" + InstanceGuid +
+                   ".lock";
+        };
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QFile::remove(lockIn(environment));
         QProcess first;
         first.setProgram(FERROVANE_EXECUTABLE);
         first.start();
         QVERIFY(first.waitForStarted());
-        QTest::qWait(1500);
-        QCOMPARE(first.state(), QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockIn(environment)), 10000);
 
+        QTemporaryDir own;
+        QFile::setPermissions(own.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        QProcessEnvironment secondEnvironment = environment;
+        if (!variable.isEmpty())
+            secondEnvironment.insert(variable, own.path());
         QProcess second;
         second.setProgram(FERROVANE_EXECUTABLE);
+        second.setProcessEnvironment(secondEnvironment);
         second.start();
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        if (refused) {
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockIn(secondEnvironment)), 10000);
+            QCOMPARE(second.state(), QProcess::Running);
+            second.kill();
+            second.waitForFinished();
+        }
         QCOMPARE(first.state(), QProcess::Running);
-
         first.kill();
         first.waitForFinished();
     }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace ferrovane;
 using namespace ferrovane::fakes;
@@ -249,6 +250,71 @@ private Q_SLOTS:
     }
 
     // The demo's world (scripts/demo) runs through as its description says.
+    // What the user typed reaches the services as its exact text: "&" neither ends the value
+    // nor adds a parameter, and accents and other letters go as UTF-8.
+    void typedTextReachesTheServicesAsUtf8() {
+        PlacesWorld world;
+        FakePlacesServices services(world);
+        QVERIFY(services.start());
+        services.applyEnvironment();
+        const QString place = QString::fromUtf8("Citt\u00e0 di Castello, \u00c5land 5\u20ac");
+        const QString category = QString::fromUtf8("Bed & Breakfast +/= 100%");
+        world.addLocation(location(place, "43.45710", "12.23770", "Citta di Castello", "06012"));
+        world.addPlace(place, category,
+                       business("840dp3wh-301", "Casa Rosa", "1", "Via Roma", "Citta", "06012"));
+        WindowFixture fx;
+        AppSession& w = fx.session;
+        w.settings().RandomDelay = "0";
+        w.lists().categories.append(category, true);
+        w.lists().locations.append(place, true);
+        fx.window.show();
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
+
+        QVERIFY(names(w).contains("Casa Rosa"));
+        QStringList searched;
+        for (const FakeExchange& exchange : services.geocoder().exchanges())
+            searched << exchange.request.query().queryItemValue("searchtext", QUrl::FullyDecoded);
+        QVERIFY(searched.contains(place));
+        QStringList queries;
+        for (const FakeExchange& exchange : services.places().exchanges()) {
+            const QUrlQuery query = exchange.request.query();
+            if (query.hasQueryItem("q"))
+                queries << query.queryItemValue("q", QUrl::FullyDecoded);
+            QVERIFY(!query.hasQueryItem(" Breakfast +/"));
+        }
+        QVERIFY(queries.contains(category));
+    }
+
+    // Random-proxy mode with no line that reads as host:port ends the run with an error box
+    // instead of trying again and again, and nothing is sent.
+    void aRandomListWithoutUsableProxyEndsTheRunWithAnError() {
+        Town town;
+        QVERIFY(town.start());
+        WindowFixture fx;
+        AppSession& w = fx.session;
+        town.prepare(w);
+        w.settings().NoProxy = false;
+        w.settings().UseRandomProxy = true;
+        w.settings().RandomProxyList = {"", "junk", ":8080"};
+        fx.window.show();
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
+
+        QCOMPARE(fx.boxes.shown().size(), 1);
+        QCOMPARE(fx.boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        QVERIFY(fx.boxes.shown().first().text.startsWith(
+            "The random proxy list holds no usable proxy."));
+        QVERIFY(!w.state().runInProgress);
+        QVERIFY(!w.run().runActive());
+        QVERIFY(w.lists().tasks.count() > 0); // the failing task stays
+        QVERIFY(town.services.keys().exchanges().isEmpty());
+        QVERIFY(town.services.geocoder().exchanges().isEmpty());
+        // Start works again at once.
+        w.settings().UseRandomProxy = false;
+        w.settings().NoProxy = true;
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
+        QCOMPARE(w.lists().tasks.count(), 0);
+    }
+
     void theDemoWorldRunsThrough() {
         PlacesWorld world;
         FakePlacesServices services(world);

@@ -27,7 +27,7 @@ public:
     explicit ModalAnswerer(std::function<void(QWidget*)> answer)
         : m_answer(std::move(answer)) {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || (modal == m_last && m_since.elapsed() < 300))
                 return;

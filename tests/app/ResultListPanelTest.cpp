@@ -61,7 +61,7 @@ private Q_SLOTS:
         QWidget* buttons = f.window.resultPanel().findChild<QWidget*>("buttons");
         QStringList captions;
         for (QPushButton* b : buttons->findChildren<QPushButton*>())
-            captions.append(b->accessibleName());
+            captions.append(b->text());
         QCOMPARE(captions, (QStringList{"Select All", "Clear Selection", "Delete Selected",
                                         "Open Website", "Open Details URL", "Open Maps URL"}));
     }
@@ -82,14 +82,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<QStringList>("met");
         QTest::addColumn<bool>("autosaved");
-        const QStringList all = {"id-a", "id-c"};
+        // A row listed with a place id marks its Details Link as met too.
+        const QStringList a = {"id-a", "https://places.example/a"};
+        const QStringList c = {"id-c", "https://places.example/c"};
+        const QStringList all = a + c;
         QTest::newRow("cancel") << QList<int>{0, 1} << false << QStringList{"a", "b", "c"} << all
                                 << false;
         QTest::newRow("nothing selected")
             << QList<int>{} << true << QStringList{"a", "b", "c"} << all << true;
         // b came from a results file: it takes no key with it.
         QTest::newRow("a and the loaded row")
-            << QList<int>{0, 1} << true << QStringList{"c"} << QStringList{"id-c"} << true;
+            << QList<int>{0, 1} << true << QStringList{"c"} << c << true;
         QTest::newRow("all") << QList<int>{0, 1, 2} << true << QStringList{} << QStringList{}
                              << true;
     }

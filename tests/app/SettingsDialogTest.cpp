@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@ namespace {
 
 const QString HostWarning = QStringLiteral("Please enter a valid proxy server address and port.");
 const QString ListWarning = QStringLiteral("Please enter at least one valid proxy.");
+const QString DelimiterWarning = QStringLiteral("Please enter a delimiter char.");
 const QString NoProxy = QStringLiteral("Don't use proxy");
 const QString UseProxy = QStringLiteral("Use this proxy");
 const QString RandomProxy =
@@ -62,6 +64,22 @@ struct DialogFixture {
     void click(const QString& caption) const { find<QAbstractButton>(caption)->click(); }
     void ok() const { click(QStringLiteral("Ok")); }
 };
+
+// The names, descriptions and values of everything in the accessibility tree below a.
+QStringList accessibleTexts(QAccessibleInterface* a) {
+    QStringList texts;
+    if (a == nullptr)
+        return texts;
+    for (const QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+        const QString text = a->text(kind);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    for (int i = 0; i < a->childCount(); ++i)
+        texts += accessibleTexts(a->child(i));
+    return texts;
+}
 
 Settings withProxyMode(bool none, bool use, bool random) {
     Settings s;
@@ -148,43 +166,69 @@ private Q_SLOTS:
         QVERIFY(!both.find<QRadioButton>(NoProxy)->isChecked());
     }
 
-    void okChecksTheProxyBoxes_data() {
+    void okChecksItsBoxes_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("warning");
         QTest::newRow("empty host") << UseProxy << ""
                                     << "80"
-                                    << "" << HostWarning;
+                                    << ""
+                                    << "," << HostWarning;
         QTest::newRow("empty port") << UseProxy << "proxy"
                                     << ""
-                                    << "" << HostWarning;
+                                    << ""
+                                    << "," << HostWarning;
         QTest::newRow("blank host counts as filled") << UseProxy << " "
                                                      << "80"
                                                      << ""
+                                                     << ","
                                                      << "";
         QTest::newRow("empty host without the mode") << NoProxy << ""
                                                      << ""
                                                      << ""
+                                                     << ","
                                                      << "";
         QTest::newRow("empty list") << RandomProxy << ""
                                     << ""
-                                    << "" << ListWarning;
+                                    << ""
+                                    << "," << ListWarning;
         QTest::newRow("only empty lines") << RandomProxy << ""
                                           << ""
                                           << "\n \n\n"
-                                          << ListWarning;
+                                          << "," << ListWarning;
+        QTest::newRow("no line reads as host:port") << RandomProxy << ""
+                                                    << ""
+                                                    << "junk\n:8080\nhost:0\n:"
+                                                    << "," << ListWarning;
         QTest::newRow("one line") << RandomProxy << ""
                                   << ""
                                   << "\n1.2.3.4:80\n"
+                                  << ","
                                   << "";
+        // An empty delimiter gave an export that every reader takes as one field per line.
+        QTest::newRow("empty delimiter") << NoProxy << ""
+                                         << ""
+                                         << ""
+                                         << "" << DelimiterWarning;
+        QTest::newRow("proxy boxes are checked first") << UseProxy << ""
+                                                       << ""
+                                                       << ""
+                                                       << "" << HostWarning;
+        QTest::newRow("a blank delimiter") << NoProxy << ""
+                                           << ""
+                                           << ""
+                                           << " "
+                                           << "";
     }
-    void okChecksTheProxyBoxes() {
+    void okChecksItsBoxes() {
         QFETCH(QString, mode);
         QFETCH(QString, host);
         QFETCH(QString, port);
         QFETCH(QString, list);
+        QFETCH(QString, delimiter);
         QFETCH(QString, warning);
         const Settings before;
         DialogFixture f(before);
@@ -192,11 +236,13 @@ private Q_SLOTS:
         f.edit("Host:")->setText(host);
         f.edit("Port:")->setText(port);
         f.find<QPlainTextEdit>(RandomProxy)->setPlainText(list);
+        f.find<QLineEdit>("Delimiter Char:", 1)->setText(delimiter);
         f.ok();
         if (warning.isEmpty()) {
             QVERIFY(f.boxes.texts().isEmpty());
             QVERIFY(f.dialog->edited().has_value());
             QCOMPARE(f.dialog->edited()->ProxyHost, host);
+            QCOMPARE(f.dialog->edited()->Delimiter, delimiter);
             if (mode == RandomProxy)
                 QCOMPARE(f.dialog->edited()->RandomProxyList, (QStringList{"", "1.2.3.4:80"}));
             return;
@@ -272,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->edited()->ExportFields, afterOk);
     }
 
-    void uncheckingEveryColumnAndClearingTheDelimiterStoreEmptyTexts() {
+    void uncheckingEveryColumnStoresAnEmptyText() {
         DialogFixture f(Settings{});
         for (const QString& caption :
              Settings::defaultExportFields().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -280,10 +326,8 @@ private Q_SLOTS:
             QVERIFY(item->isChecked());
             item->click();
         }
-        f.find<QLineEdit>("Delimiter Char:", 1)->clear();
         f.ok();
         QCOMPARE(f.dialog->edited()->ExportFields, QString());
-        QCOMPARE(f.dialog->edited()->Delimiter, QString());
     }
 
     void theRadiusStepsWithinItsBounds_data() {
@@ -307,16 +351,24 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->edited()->SearchRadius, afterOk);
     }
 
-    void theAccountPageStaysHiddenAndKeepsItsValues() {
+    void theAccountPageIsNeitherShownNorAnnouncedAndKeepsItsValues() {
         Settings s;
         s.zepUsername = "zep user";
         s.zepPassword = "zep secret";
         DialogFixture f(s);
         auto* pages = f.dialog->findChild<QTabWidget*>();
         QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(pages->count(), 2);
         QCOMPARE(pages->tabText(0), QStringLiteral("Connections"));
         QCOMPARE(pages->tabText(1), QStringLiteral("Data"));
-        QVERIFY(!pages->isTabVisible(2));
+        // What a screen reader can reach: no tab, label or field of the account.
+        const QStringList spoken =
+            accessibleTexts(QAccessible::queryAccessibleInterface(f.dialog.get()));
+        QVERIFY(spoken.contains("Data"));
+        for (const QString& text : spoken) {
+            QVERIFY2(!text.contains("ZEP"), qPrintable(text));
+            QVERIFY2(text != s.zepUsername, qPrintable(text));
+        }
         f.ok();
         QCOMPARE(f.dialog->edited()->zepUsername, s.zepUsername);
         QCOMPARE(f.dialog->edited()->zepPassword, s.zepPassword);
@@ -333,7 +385,6 @@ private Q_SLOTS:
                 QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
         }
         QCOMPARE(f.edit("Password:")->echoMode(), QLineEdit::Password);
-        QCOMPARE(f.find<QLineEdit>("Password:", 2)->echoMode(), QLineEdit::Password);
     }
 
     void theIpProtectionButtonOpensThePrivacyPage() {

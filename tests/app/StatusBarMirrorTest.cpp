@@ -30,7 +30,7 @@ struct Mirrored {
 
     Mirrored() {
         for (size_t p = 0; p < panels.size(); ++p) {
-            panels[p] = new StatusPanel(QString(), &window);
+            panels[p] = new StatusPanel(QString(), 200, &window);
             panels[p]->setGeometry(0, int(p) * 20, 200, 20);
         }
         gauge->setGeometry(0, 130, 200, 20);

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <functional>
 
 using namespace ferrovane;
@@ -75,7 +78,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QPushButton* b : buttons->findChildren<QPushButton*>()) {
             if (!b->isHidden())
-                captions.append(b->accessibleName());
+                captions.append(b->text());
         }
         QCOMPARE(captions, (QStringList{"Select All", "Clear Selection", "Delete Selected",
                                         "Save Tasks", "Load Tasks"}));
@@ -198,6 +201,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.session.state().tempTasksPath)); // no autosave
     }
 
+    // A task file that could not be written used to be reported by nothing.
+    void aTaskFileThatCannotBeWrittenIsToldWithItsName() {
+        QTemporaryDir dir;
+        WindowFixture f;
+        addTasks(f.session.tasks(), {"A"});
+        select(f.session.tasks(), {0});
+        f.dialogs.saveAnswer = dir.filePath("missing/picked.tsk");
+
+        f.window.taskPanel().saveTasks();
+
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Error);
+        QVERIFY(f.boxes.texts().first().contains(dir.filePath("missing/picked.tsk")));
+        QVERIFY(f.boxes.texts().first().contains(QString::fromLocal8Bit(strerror(ENOENT))));
+        QCOMPARE(f.session.tasks().count(), 1);
+    }
+
     void theLoadCommandsAutosaveEvenAfterACancel_data() {
         QTest::addColumn<bool>("results");
         QTest::addColumn<bool>("cancel");
@@ -207,15 +227,22 @@ private Q_SLOTS:
         QTest::newRow("results, cancelled") << true << true;
     }
 
+    // The autosave that follows writes a list only once it was loaded or changed: a cancelled
+    // "Load Tasks" after a start without "c" wrote empty files over the saved run.
     void theLoadCommandsAutosaveEvenAfterACancel() {
         QFETCH(bool, results);
         QFETCH(bool, cancel);
         QTemporaryDir dir;
         const QString file = dir.filePath(results ? "some.csv" : "some.tsk");
-        writeFile(file, results ? QByteArray("Dentist^^^Bakery^^^^^^^^^^^^^http://d/1\r\n")
-                                : QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n"));
+        const QByteArray loaded = results
+                                      ? QByteArray("Dentist^^^Bakery^^^^^^^^^^^^^http://d/1\r\n")
+                                      : QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n");
+        writeFile(file, loaded);
         WindowFixture f;
-        QFile::remove(f.session.state().tempTasksPath);
+        const QByteArray savedTasks = "Saved^Rome^^^\r\n";
+        const QByteArray savedItems = "Saved^^^Inn^^^^^^^^^^^^^http://d/9\r\n";
+        writeFile(f.session.state().tempTasksPath, savedTasks);
+        writeFile(f.session.state().tempItemsPath, savedItems);
         if (!cancel)
             f.dialogs.openAnswer = file;
 
@@ -229,7 +256,11 @@ private Q_SLOTS:
                  results ? QString("CSVfiles (*.cdv)|*.csv") : QString("Task files (*.tsk)|*.tsk"));
         QCOMPARE(f.session.tasks().count(), results || cancel ? 0 : 2);
         QCOMPARE(f.session.results().count(), results && !cancel ? 1 : 0);
-        QVERIFY(QFile::exists(f.session.state().tempTasksPath));
+        QCOMPARE(f.session.view().statusText(RunView::ActivityPanel), QString("Data saved!"));
+        QCOMPARE(readFile(f.session.state().tempTasksPath),
+                 !results && !cancel ? loaded : savedTasks);
+        QCOMPARE(readFile(f.session.state().tempItemsPath),
+                 results && !cancel ? loaded : savedItems);
         QVERIFY(f.boxes.shown().isEmpty());
     }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -22,11 +23,11 @@ using ferrovane::fakes::FakeResponse;
 
 namespace {
 
-// Works the modal dialog as the user would, once it is open.
-void whenDialogOpens(std::function<void(SettingsDialog&)> work) {
-    auto* timer = new QTimer;
+// Works the modal dialog as the user would, once it is open. The watch ends with its owner.
+void whenDialogOpens(QObject& owner, std::function<void(SettingsDialog&)> work) {
+    auto* timer = new QTimer(&owner);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, work] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, work] {
         auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr)
             return;
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QFile::remove(settingsFile);
         WindowFixture f;
         QCOMPARE(f.session.dataFiles().filePath(datafile::Settings), settingsFile);
-        whenDialogOpens([ok](SettingsDialog& dialog) {
+        whenDialogOpens(f.window, [ok](SettingsDialog& dialog) {
             named<QLineEdit>(dialog, "Delimiter Char:")->setText(";");
             named<QAbstractButton>(dialog, ok ? "Ok" : "Cancel")->click();
         });
@@ -111,7 +112,12 @@ private Q_SLOTS:
     void getUpdatesWithAMissingUpdaterWarnsAndStaysOpen() {
         UpdateFolder folder("[Update]\r\nName=Ferrovane\r\nVersion=4.22\r\n");
         WindowFixture f;
+        QSignalSpy startUpStep(&f.session.view(), &RunView::startEnabledChanged);
         f.window.show();
+        // The start-up step's silent check finds the update too; its boxes come first, or in
+        // the middle of the button's check on a slow machine, unless the step has ended.
+        QTRY_COMPARE(startUpStep.count(), 2);
+        f.boxes.clear();
         f.boxes.answer({true});
 
         f.window.findChild<QPushButton*>("updatesButton")->click();

@@ -40,7 +40,10 @@ QString description(const QString& versionLine) {
 class DescriptionServer final : public PageDownloader {
 public:
     std::optional<QString> reply;
+    QString failure; // why the fetch failed; empty when a stop kept it from starting
     QStringList requested;
+
+    QString lastFailure() const override { return failure; }
 
     bool download(const QString&, QString&, bool) override { return false; }
     bool directDownload(const QString& url, QString& source, bool useUtf8) override {
@@ -106,6 +109,16 @@ private Q_SLOTS:
         QTest::newRow("key at the start only") << "Version=5.0" << true;
         QTest::newRow("comma decimal") << "Version=4,3" << false;
         QTest::newRow("group separator") << "Version=1,000" << false;
+        // Only a plain decimal number is a version.
+        QTest::newRow("inf") << "Version=inf" << false;
+        QTest::newRow("infinity") << "Version=Infinity" << false;
+        QTest::newRow("nan") << "Version=nan" << false;
+        QTest::newRow("exponent") << "Version=5e2" << false;
+        QTest::newRow("exponent after a fraction") << "Version=4.3E0" << false;
+        QTest::newRow("sign") << "Version=+5" << false;
+        QTest::newRow("hexadecimal") << "Version=0x5" << false;
+        QTest::newRow("too large for a number") << "Version=" + QString(60, '9') << false;
+        QTest::newRow("blanks around") << "Version= 4.3 " << true;
     }
     void comparesTheOfferedVersionAsANumber() {
         QFETCH(QString, versionLine);
@@ -137,10 +150,27 @@ private Q_SLOTS:
         QVERIFY(f.boxes.texts().isEmpty());
     }
 
-    void aFailedFetchEndsSilently() {
+    // "Get Updates" said nothing when the update server could not be reached.
+    void aFailedFetchIsToldOnlyWhenTheUserAsked_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Get Updates, server unreachable")
+            << false << "Connection refused"
+            << QStringList{"The update server could not be reached.\n\nConnection refused"};
+        QTest::newRow("the check at start-up") << true << "Connection refused" << QStringList{};
+        QTest::newRow("Get Updates after a Stop: nothing was fetched")
+            << false << "" << QStringList{};
+    }
+    void aFailedFetchIsToldOnlyWhenTheUserAsked() {
+        QFETCH(bool, silent);
+        QFETCH(QString, failure);
         CheckFixture f;
-        QVERIFY(!f.run(false));
-        QVERIFY(f.boxes.texts().isEmpty());
+        f.server.failure = failure;
+        QVERIFY(!f.run(silent));
+        QTEST(f.boxes.texts(), "texts");
+        if (!f.boxes.shown().isEmpty())
+            QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Warning);
     }
 
     void aDescriptionOfFewerThanThreeLinesIsAnError_data() {

@@ -51,7 +51,8 @@ private Q_SLOTS:
 
     void processesWaitingMessagesAtLeastOnce() {
         bool ran = false;
-        QTimer::singleShot(0, this, [&] { ran = true; });
+        QObject context; // dies with the test, and the timer with it
+        QTimer::singleShot(0, &context, [&] { ran = true; });
         g_step = 0;
         Delay(0, &fakeTicks);
         QVERIFY(ran);
@@ -62,7 +63,8 @@ private Q_SLOTS:
         g_tick = 0xFFFFFFFEu; // the interval spans the counter's wrap
         ThrottledMessagePump pump(5, &fakeTicks);
         int ran = 0;
-        const auto post = [&] { QTimer::singleShot(0, this, [&] { ++ran; }); };
+        QObject context;
+        const auto post = [&] { QTimer::singleShot(0, &context, [&] { ++ran; }); };
         post();
         QVERIFY(pump.processMessages()); // the first look is never skipped
         QCOMPARE(ran, 1);
@@ -78,11 +80,26 @@ private Q_SLOTS:
     void commandsRunInsideTheWait() {
         // A click during the wait runs as a message inside it; the wait still lasts.
         int clicks = 0;
-        QTimer::singleShot(10, this, [&] { ++clicks; });
+        QObject context;
+        // Due at once, so a slow machine cannot let the whole wait pass before it is seen.
+        QTimer::singleShot(0, &context, [&] { ++clicks; });
         const quint32 before = TickCount();
         Delay(60);
         QCOMPARE(clicks, 1);
         QVERIFY(TickCount() - before >= 60);
+    }
+
+    // A Stop clicked during the download routine's wait ends it; without one it lasts.
+    void delayUnlessEndsWhenAsked() {
+        bool stop = false;
+        QObject context;
+        QTimer::singleShot(10, &context, [&] { stop = true; });
+        // Far longer than the test may take: only the stop can end it.
+        DelayUnless(10 * 60 * 1000, [&] { return stop; });
+        QVERIFY(stop);
+        const quint32 before = TickCount();
+        DelayUnless(30, [] { return false; });
+        QVERIFY(TickCount() - before >= 30);
     }
 };
 

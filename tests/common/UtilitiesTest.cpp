@@ -76,16 +76,18 @@ private Q_SLOTS:
     void urlEncode_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("example") << QString::fromUtf8("Caf\u00E9 & Bar") << "Caf%E9%20&%20Bar";
+        QTest::newRow("accent as UTF-8, blank and ampersand escaped")
+            << QString::fromUtf8("Caf\u00E9 & Bar") << "Caf%C3%A9%20%26%20Bar";
         QTest::newRow("empty") << ""
                                << "";
-        QTest::newRow("kept characters") << "Az09-./&"
-                                         << "Az09-./&";
-        QTest::newRow("underscore and plus") << "_+"
-                                             << "%5F%2B";
-        QTest::newRow("three digits") << QString(QChar(0x0100)) << "%100";
-        QTest::newRow("euro") << QString(QChar(0x20AC)) << "%20AC";
-        QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001F600") << "%D83D%DE00";
+        QTest::newRow("unreserved characters stay") << "Az09-._~"
+                                                    << "Az09-._~";
+        QTest::newRow("delimiters of a query or path") << "a/b?c=d+e#f;g,h%"
+                                                       << "a%2Fb%3Fc%3Dd%2Be%23f%3Bg%2Ch%25";
+        QTest::newRow("euro: three bytes") << QString::fromUtf8("5\u20AC") << "5%E2%82%AC";
+        QTest::newRow("outside the BMP: four bytes")
+            << QString::fromUcs4(U"\U0001F600") << "%F0%9F%98%80";
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << "%EF%BF%BD";
         QTest::newRow("control") << QString(QChar(0x09)) << "%09";
     }
     void urlEncode() {

@@ -42,10 +42,12 @@ struct Fixture {
 };
 
 using Save = std::function<bool(Fixture&)>;
+using Change = std::function<void(Fixture&)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Save)
+Q_DECLARE_METATYPE(Change)
 
 class DataFilesTest final : public QObject {
     Q_OBJECT
@@ -98,9 +100,66 @@ private Q_SLOTS:
         QCOMPARE(readBytes(f.file(datafile::Locations)), QByteArray("Boston\r\n"));
     }
 
+    // A start without "c" holds empty lists, and its first autosave (a close, a Stop, a
+    // cancelled "Load Tasks") wrote them over the saved run: 6,835 pending tasks and 7 results
+    // became empty files. A list's file is written once this run loaded or changed the list.
+    void theAutosaveKeepsTheSavedRunUntilAListIsLoadedOrChanged_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QByteArray>("tasksFile");
+        QTest::addColumn<bool>("resultsKept");
+        const QByteArray saved = "Saved^Rome^^^\r\n";
+        const QByteArray dentist = "Dentist^Boston^^^\r\n";
+        QTest::newRow("nothing loaded or changed") << Change([](Fixture&) {}) << saved << true;
+        QTest::newRow("nothing deleted") << Change([](Fixture& f) {
+            f.lists.tasks.removeRows({});
+            f.lists.results.removeRows({});
+        }) << saved << true;
+        QTest::newRow("an empty task file loaded") << Change([](Fixture& f) {
+            QVERIFY(writeBytes(f.home.filePath("empty.tsk"), ""));
+            f.files.loadTasks(f.home.filePath("empty.tsk"));
+        }) << saved << true;
+        QTest::newRow("a task prepared") << Change([](Fixture& f) {
+            f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+        }) << dentist << true;
+        QTest::newRow("a task file loaded") << Change([dentist](Fixture& f) {
+            QVERIFY(writeBytes(f.home.filePath("one.tsk"), dentist));
+            f.files.loadTasks(f.home.filePath("one.tsk"));
+        }) << dentist << true;
+        QTest::newRow("the last task run") << Change([](Fixture& f) {
+            f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+            f.lists.tasks.removeAt(0);
+        }) << QByteArray() << true;
+        QTest::newRow("the saved run resumed and cleared") << Change([](Fixture& f) {
+            f.files.loadTasks(f.state.tempTasksPath);
+            f.files.loadResults(f.state.tempItemsPath);
+            f.lists.tasks.clear();
+        }) << QByteArray() << true;
+        QTest::newRow("a result listed")
+            << Change([](Fixture& f) { f.lists.results.append(makeRecord("new")); }) << saved
+            << false;
+    }
+    void theAutosaveKeepsTheSavedRunUntilAListIsLoadedOrChanged() {
+        QFETCH(Change, change);
+        QFETCH(QByteArray, tasksFile);
+        QFETCH(bool, resultsKept);
+        Fixture f;
+        const QByteArray savedItems =
+            makeRecord("saved").values.front().toUtf8() + QByteArray("^x").repeated(16) + "\r\n";
+        QVERIFY(writeBytes(f.state.tempTasksPath, "Saved^Rome^^^\r\n"));
+        QVERIFY(writeBytes(f.state.tempItemsPath, savedItems));
+        change(f);
+        f.files.autosave();
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Data saved!"));
+        QCOMPARE(readBytes(f.state.tempTasksPath), tasksFile);
+        QCOMPARE(readBytes(f.state.tempItemsPath) == savedItems, resultsKept);
+        QVERIFY(QFile::exists(f.file(datafile::CheckMarks)));
+    }
+
     void aFailingFileIsToldAndTheOthersAreStillWritten() {
         Fixture f;
         f.lists.categories.append("Dentist");
+        f.lists.results.append(makeRecord("r"));
+        f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
         QVERIFY(QDir(f.files.folder()).mkdir(datafile::CheckMarks)); // cannot be replaced
         try {
             f.files.autosave();
@@ -119,6 +178,8 @@ private Q_SLOTS:
     // A full disk once left the pending tasks unsaved while the status said "Data saved!".
     void everyFileTheAutosaveCouldNotWriteIsTold() {
         Fixture f;
+        f.lists.results.append(makeRecord("r"));
+        f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
         f.state.tempTasksPath = f.home.filePath("missing/temptasks.dat");
         f.state.tempItemsPath = f.home.filePath("gone/tempitems.dat");
         try {
@@ -164,7 +225,8 @@ private Q_SLOTS:
             const ResultsModel& results = f.lists.results.model();
             return !saveCsvFile(f.files.filePath("export.csv"), results,
                                 std::vector<bool>(size_t(results.count()), true),
-                                f.settings.ExportFields, f.settings.Delimiter);
+                                f.settings.ExportFields, f.settings.Delimiter)
+                        .ok();
         });
     }
     void aSaveThatFailsLeavesThePreviousFile() {

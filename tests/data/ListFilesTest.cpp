@@ -88,6 +88,24 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path("locations.dat")), writtenBack);
     }
 
+    // One line of the code page among UTF-8 lines once turned every accent into mojibake
+    // ("KÃ¶ln"), which the next save kept for good. Without a mark the list is written back as
+    // UTF-8, which every line then reads back as.
+    void aStrayCodePageLineSpoilsNoOtherLine() {
+        writeBytes(path("locations.dat"), "K\xC3\xB6ln\r\nM\xFCnchen\r\nZ\xC3\xBCrich\r\n");
+        const QStringList lines{u"Köln"_qs, u"München"_qs, u"Zürich"_qs};
+        CheckListModel list;
+        TextEncoding encoding = TextEncoding::Utf16LE;
+        QVERIFY(readListFile(path("locations.dat"), list, encoding).ok());
+        QCOMPARE(list.lines(), lines);
+        QCOMPARE(encoding, TextEncoding::SystemCodePage);
+        writeListFile(path("locations.dat"), list, encoding);
+        QCOMPARE(readBytes(path("locations.dat")),
+                 QByteArray("K\xC3\xB6ln\r\nM\xC3\xBCnchen\r\nZ\xC3\xBCrich\r\n"));
+        QVERIFY(readListFile(path("locations.dat"), list, encoding).ok());
+        QCOMPARE(list.lines(), lines);
+    }
+
     void aMissingListFileGivesAnEmptyList() {
         CheckListModel list;
         list.append("old");

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(activityTexts(spy), (QStringList{"Wait...loading items...", ""}));
         // Keyed by the place id where the file kept one, else by the Details Link.
         QVERIFY(loadedList.isMet("PLACE-1"));
-        QVERIFY(!loadedList.isMet(saved.record(0)[BusinessRecord::DetailsLink]));
+        QVERIFY(loadedList.isMet(saved.record(0)[BusinessRecord::DetailsLink]));
         QVERIFY(loadedList.isMet(saved.record(1)[BusinessRecord::DetailsLink].toUpper()));
     }
 
@@ -125,6 +125,44 @@ private Q_SLOTS:
         readTaskFile(path("separators.tsk"), queue, view);
         QCOMPARE(queue.count(), 1);
         QCOMPARE(queue.task(0), (SearchTask{"Bakery Cafe", "Boston MA", "", "", "02108 "}));
+    }
+
+    // A lone surrogate (a UTF-16 list file can give one) made the writer emit bytes that are
+    // not UTF-8, so the next load read the whole file as Windows-1252; a U+FEFF starting the
+    // first value was taken for the mark and lost.
+    void oddCharactersSurviveSaveAndLoad() {
+        const QString feff(QChar(0xFEFF));
+        const QString fffd(QChar(0xFFFD));
+        ResultsModel saved;
+        BusinessRecord record = makeRecord("r");
+        record[BusinessRecord::Category] = feff + "Bakery";
+        record[BusinessRecord::BusinessName] = "Caf" + QString(QChar(0xD83D));
+        record[BusinessRecord::FullAddress] = QString(QChar(0xDE00)) + "x";
+        record[BusinessRecord::City] = u"Zürich"_qs;
+        saved.append(record);
+        writeResultsFile(path("odd.dat"), saved);
+        const QByteArray bytes = readBytes(path("odd.dat"));
+        QVERIFY(QByteArrayView(bytes).isValidUtf8());
+        QCOMPARE(bytes.count('^'), 16);
+
+        ResultList loaded;
+        RunView view;
+        readResultsFile(path("odd.dat"), loaded, view);
+        QCOMPARE(loaded.count(), 1);
+        BusinessRecord expected = record;
+        expected[BusinessRecord::BusinessName] = "Caf" + fffd;
+        expected[BusinessRecord::FullAddress] = fffd + "x";
+        QCOMPARE(loaded.record(0).values, expected.values);
+
+        TaskListModel tasks;
+        tasks.append({feff + "A", "B" + QString(QChar(0xDBFF)), "", "", u"ü"_qs});
+        QItemSelectionModel selection(&tasks);
+        QVERIFY(writeTaskFile(path("odd.tsk"), tasks, selection, true).ok());
+        QVERIFY(QByteArrayView(readBytes(path("odd.tsk"))).isValidUtf8());
+        TaskQueue queue;
+        readTaskFile(path("odd.tsk"), queue, view);
+        QCOMPARE(queue.count(), 1);
+        QCOMPARE(queue.task(0), (SearchTask{feff + "A", "B" + fffd, "", "", u"ü"_qs}));
     }
 
     void anEmptyResultsListWritesAnEmptyFile() {
@@ -199,6 +237,52 @@ private Q_SLOTS:
         QCOMPARE(view.statusText(RunView::CountPanel), QString("3 items listed"));
     }
 
+    // A results file with place ids and an older one without them, loaded together, listed
+    // the same business twice.
+    void aBusinessIsListedOnceWithOrWithoutItsPlaceId_data() {
+        QTest::addColumn<QByteArrayList>("steps"); // a file to load, or "listed" for a run's row
+        QTest::addColumn<QString>("kept");         // the business name of the one row
+        QTest::addColumn<bool>("forgottenOnDelete");
+        const QByteArray withId = resultLine("with id ", "http://d/1") + "^place-1\r\n";
+        const QByteArray withoutId = resultLine("without id ", "HTTP://D/1") + "\r\n";
+        QTest::newRow("file with ids first")
+            << QByteArrayList{withId, withoutId} << "with id 3" << true;
+        // A row loaded without an id takes no key with it when deleted.
+        QTest::newRow("file without ids first")
+            << QByteArrayList{withoutId, withId} << "without id 3" << false;
+        QTest::newRow("listed by a run, then a file without ids")
+            << QByteArrayList{"listed", withoutId} << "listed 3" << true;
+    }
+    void aBusinessIsListedOnceWithOrWithoutItsPlaceId() {
+        QFETCH(QByteArrayList, steps);
+        QFETCH(QString, kept);
+        QFETCH(bool, forgottenOnDelete);
+        ResultList list;
+        RunView view;
+        const auto load = [&](const QByteArray& bytes) {
+            writeBytes(path("step.dat"), bytes);
+            readResultsFile(path("step.dat"), list, view);
+        };
+        for (const QByteArray& step : steps) {
+            if (step != "listed") {
+                load(step);
+                continue;
+            }
+            BusinessRecord record = makeRecord("listed");
+            record[BusinessRecord::DetailsLink] = "http://d/1";
+            record.placeId = "place-1";
+            record.hasPlaceId = true;
+            list.markMet(record.placeId);
+            list.append(record);
+        }
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.record(0)[BusinessRecord::BusinessName], kept);
+
+        list.removeRows({0});
+        load(resultLine("again ", "http://d/1") + "\r\n");
+        QCOMPARE(list.count(), forgottenOnDelete ? 1 : 0);
+    }
+
     void aMissingResultsFileStillShowsTheCount() {
         ResultList list;
         ResultsModel& results = list.model();
@@ -268,11 +352,13 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path("sel.tsk")), QByteArray("C1^L^^^\r\nC3^L^^^\r\n"));
     }
 
-    void aTaskFileThatCannotBeWrittenIsSwallowed() {
+    void aTaskFileThatCannotBeWrittenTellsWhy() {
         TaskListModel tasks;
         QItemSelectionModel selection(&tasks);
         tasks.append({"C", "L", "", "", ""});
-        QVERIFY(!writeTaskFile(path("missing/x.tsk"), tasks, selection, true).ok());
+        const Status written = writeTaskFile(path("missing/x.tsk"), tasks, selection, true);
+        QVERIFY(!written.ok());
+        QVERIFY(written.errorText().contains(path("missing/x.tsk")));
     }
 };
 

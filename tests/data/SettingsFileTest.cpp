@@ -260,6 +260,12 @@ private Q_SLOTS:
                            "SubmitResultsEnabled=false"};
         QTest::newRow("a missing closing tag gives empty text")
             << QByteArray("<%%ePort%%>8080") << false << QStringList{"ProxyPort="};
+        QTest::newRow("a second tag left open keeps the first value")
+            << QByteArray("<%%ePort%%>8080<%%/ePort%%>\r\n<%%eHost%%>h<%%/eHost%%>\r\n"
+                          "<%%ePort%%>9\r\n<%%EHOST%%>")
+            << false << QStringList{"ProxyPort=8080", "ProxyHost=h"};
+        QTest::newRow("open tags only") << QByteArray("<%%<%%eHost%%><%%<%%%%><%%ePort%%>") << false
+                                        << QStringList{"ProxyHost=", "ProxyPort="};
         QTest::newRow("a clear password of an older file is the password")
             << QByteArray("<%%ePassword%%>old secret<%%/ePassword%%>"
                           "<%%zepPassword%%>zep<%%/zepPassword%%>")
@@ -356,6 +362,34 @@ private Q_SLOTS:
         QCOMPARE(s.zepPassword, QString());
         QCOMPARE(s.ProxyUserName, QString("proxy user")); // the rest still reads
         QCOMPARE(s.SearchRadius, QString("2500"));
+    }
+
+    // What cannot be opened here is kept in its stored form and written back, until the
+    // setting is given a value of its own.
+    void unreadableProtectedValuesAreKeptUntilReplaced() {
+        writeSettingsFile(path(), everythingChanged(), m_protection);
+        const QByteArray original = readBytes(path());
+        DataProtection otherMachine(m_protection.keyFile(), "machine-2");
+        StoredSecrets unreadable;
+        Settings s;
+        QVERIFY(readSettingsFile(path(), s, otherMachine, &unreadable).ok());
+        QCOMPARE(unreadable.keys(), (QStringList{"ePassword", "eRandomProxies", "zepPassword"}));
+        QVERIFY(s.ProxyPassword.isEmpty() && s.zepPassword.isEmpty());
+        QVERIFY(s.RandomProxyList.isEmpty());
+
+        writeSettingsFile(path(), s, otherMachine, &unreadable);
+        QCOMPARE(readBytes(path()), original);
+
+        s.zepPassword = "typed anew";
+        writeSettingsFile(path(), s, otherMachine, &unreadable);
+        QCOMPARE(unreadable.keys(), (QStringList{"ePassword", "eRandomProxies"}));
+        Settings back; // on the machine that wrote them, the kept values still open
+        QVERIFY(readSettingsFile(path(), back, m_protection).ok());
+        QCOMPARE(back.ProxyPassword, everythingChanged().ProxyPassword);
+        QCOMPARE(back.RandomProxyList, everythingChanged().RandomProxyList);
+        QCOMPARE(back.zepPassword, QString());
+        QVERIFY(readSettingsFile(path(), back, otherMachine).ok());
+        QCOMPARE(back.zepPassword, QString("typed anew"));
     }
 
     void aPasswordThatCannotBeProtectedStopsTheSave() {

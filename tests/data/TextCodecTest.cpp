@@ -32,6 +32,12 @@ private Q_SLOTS:
         QTest::newRow("1252 upper half") << QByteArray("Z\xFCrich") << u"Zürich"_qs << sys;
         QTest::newRow("1252 0x80-0x9F")
             << QByteArray("\x80\x81\x8A\x9C\x9F") << u"\u20AC\u0081\u0160\u0153\u0178"_qs << sys;
+        // One stray line of the code page once turned every UTF-8 line into mojibake.
+        QTest::newRow("one 1252 line among UTF-8 lines")
+            << QByteArray("K\xC3\xB6ln\r\nM\xFCnchen\nZ\xC3\xBCrich\r\xC2\xA5")
+            << u"Köln\r\nMünchen\nZürich\r¥"_qs << sys;
+        QTest::newRow("a UTF-8 line between 1252 lines")
+            << QByteArray("0\xA5\r\nK\xC3\xB6ln\r\n\xA5") << u"0¥\r\nKöln\r\n¥"_qs << sys;
     }
     void decodesByMarkElseUtf8ElseWindows1252() {
         QFETCH(QByteArray, bytes);
@@ -40,6 +46,11 @@ private Q_SLOTS:
         const DecodedText decoded = DecodeText(bytes);
         QCOMPARE(decoded.text, text);
         QCOMPARE(decoded.encoding, encoding);
+        // The line reader of the large files decides the same, line by line.
+        QStringList lines;
+        QCOMPARE(ForEachDecodedLine(bytes, [&](QStringView line) { lines << line.toString(); }),
+                 encoding);
+        QCOMPARE(lines, SplitLines(text));
     }
 
     void encodesWithTheMarkOfItsEncoding_data() {
@@ -61,6 +72,41 @@ private Q_SLOTS:
         QCOMPARE(EncodeText(text, encoding), bytes);
         QCOMPARE(DecodeText(bytes).text, text);
         QCOMPARE(DecodeText(bytes).encoding, encoding);
+    }
+
+    // What is written reads back as it was: a lone surrogate (from a UTF-16 file) becomes
+    // U+FFFD rather than bytes that are not UTF-8, and a U+FEFF at the start is not taken for
+    // the mark.
+    void writtenTextReadsBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("readBack");
+        const auto sys = TextEncoding::SystemCodePage;
+        const QString feff(QChar(0xFEFF));
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("lone high surrogate") << "a" + QString(QChar(0xD83D)) + "^b" << sys
+                                             << QByteArray("a\xEF\xBF\xBD^b") << "a" + fffd + "^b";
+        QTest::newRow("lone low surrogate, UTF-16LE")
+            << QString(QChar(0xDE00)) << TextEncoding::Utf16LE << QByteArray("\xFF\xFE\xFD\xFF")
+            << fffd;
+        QTest::newRow("a pair stays")
+            << QString::fromUtf8("\xF0\x9F\x98\x80") << sys << QByteArray("\xF0\x9F\x98\x80")
+            << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("U+FEFF first") << feff + "a" << sys
+                                      << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                    "a")
+                                      << feff + "a";
+        QTest::newRow("U+FEFF later")
+            << "a" + feff << sys << QByteArray("a\xEF\xBB\xBF") << "a" + feff;
+    }
+    void writtenTextReadsBack() {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, readBack);
+        QCOMPARE(EncodeText(text, encoding), bytes);
+        QCOMPARE(DecodeText(bytes).text, readBack);
     }
 
     void splitsLinesAtEveryKindOfBreak_data() {

@@ -11,6 +11,7 @@
 // HOME / XDG_DATA_HOME (the demo script points those at a throwaway folder first).
 
 #include "common/CheckListModel.h"
+#include "common/Config.h"
 #include "common/Settings.h"
 #include "data/DataFolder.h"
 #include "data/ListFiles.h"
@@ -102,8 +103,14 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // The update folder names the running version, so the start-up update check finds nothing
+    // new and never asks the placeholder update server.
+    services.web().route("/updates/mainappupdate.inf",
+                         FakeResponse::ok("[Update]\r\nName=Ferrovane\r\nVersion=4.21\r\n"));
     for (const auto& [name, value] : services.environment())
         std::printf("export %s='%s'\n", name.constData(), value.constData());
+    std::printf("export %s='%s'\n", config::envName(config::Setting::UpdateUrl),
+                qPrintable(services.web().url("/updates/")));
     std::printf("export FERROVANE_DEMO_IMPORT_SCRIPT_URL='%s'\n",
                 qPrintable(services.importScriptUrl()));
     std::printf("# ready\n");

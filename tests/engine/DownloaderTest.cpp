@@ -1,6 +1,7 @@
 #include "engine/Downloader.h"
 
 #include "RunFixture.h"
+#include "common/AppError.h"
 #include "common/Config.h"
 #include "common/MessagePump.h"
 #include "common/Settings.h"
@@ -49,7 +50,14 @@ struct Rig : RunFixture {
             return random ? random(bound) : QRandomGenerator::global()->bounded(bound);
         };
         downloader = std::make_unique<Downloader>(settings, state, view, timing);
-        hooks.disconnectMainClient = [this] { downloader->disconnectMainClient(); };
+        hooks.cutRequests = [this] { downloader->cutRequests(); };
+    }
+
+    void useSingleProxy(quint16 port) {
+        settings.NoProxy = false;
+        settings.UseProxy = true;
+        settings.ProxyHost = "127.0.0.1";
+        settings.ProxyPort = QString::number(port);
     }
 
     void useRandomProxies(const QStringList& lines) {
@@ -243,8 +251,10 @@ private Q_SLOTS:
         Rig r;
         r.useRandomProxies({"127.0.0.1:9"});
         r.settings.RandomDelay = "3";
-        // Only a guard against the endless retry: the call must not need it.
-        QTimer::singleShot(3000, [&] { r.state.stopRequested = true; });
+        // Only a guard against the endless retry: the call must not need it. Its context dies
+        // with the test, so it can never fire into a later one.
+        QObject guard;
+        QTimer::singleShot(3000, &guard, [&] { r.state.stopRequested = true; });
         QString source = "old";
         QVERIFY(!r.downloader->download("file:///etc/passwd", source, false));
         QCOMPARE(source, QString("old"));
@@ -275,6 +285,48 @@ private Q_SLOTS:
         QVERIFY(r.activity.isEmpty());
         QVERIFY(r.delays.isEmpty());
         QVERIFY(m_http.exchanges().isEmpty());
+    }
+
+    // A run tells why its tasks failed and "Get Updates" why it found nothing: the reason of
+    // the last failed download, and nothing after a success or a stop.
+    void aFailedDownloadTellsWhy() {
+        Rig r;
+        QString source;
+        QVERIFY(!r.downloader->download(m_http.url("/broken"), source, false));
+        QVERIFY2(r.downloader->lastFailure().contains("Internal Server Error"),
+                 qPrintable(r.downloader->lastFailure()));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString());
+        QVERIFY(!r.downloader->directDownload("http://127.0.0.1:9/inf", source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+        QVERIFY(!r.downloader->download("http://127.0.0.1:9/page", source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+        r.state.stopRequested = true;
+        QVERIFY(!r.downloader->download("http://127.0.0.1:9/page", source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString());
+    }
+
+    // A website's pages share one time budget: the request in hand is cut when it passes, and
+    // no request starts after it, not even the second attempt.
+    void aTimeLimitCutsTheRequestAndStartsNoOther() {
+        FakeResponse silent = FakeResponse::ok("late");
+        silent.delayMs = 600000;
+        m_http.route("/silent", silent);
+        Rig r;
+        r.downloader->setTimeLimit(QDeadlineTimer(300));
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/silent"), source, false));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(m_http.countFor("/silent"), 1);
+        QCOMPARE(m_http.refusedConnections(), 0); // no second attempt over https
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
+        QCOMPARE(m_http.countFor("/page"), 0);
+
+        r.downloader->setTimeLimit(QDeadlineTimer(QDeadlineTimer::Forever));
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->mainClient().deadline(),
+                 config::positiveNumber(config::Setting::RequestDeadlineSeconds) * 1000);
     }
 
     void theRandomWait_data() {
@@ -391,58 +443,205 @@ private Q_SLOTS:
         QCOMPARE(last.password, QString(ok ? "pw" : ""));
     }
 
-    void randomProxiesAreTriedUntilStop_data() {
-        QTest::addColumn<bool>("directWorks");
-        // Stop comes during the third attempt; the second attempt that follows it decides.
-        QTest::newRow("fails everywhere") << false;
-        QTest::newRow("only the direct https request works") << true;
+    // A proxy that fails is never gone around: the second attempt asks for the https: form
+    // through the same proxy (single mode) or through a fresh draw (random mode, until Stop).
+    void aFailingProxyIsNeverGoneAround_data() {
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<bool>("hangUp"); // the proxy closes every connection at once
+        QTest::newRow("single proxy answering 502") << false << false;
+        QTest::newRow("random proxy answering 502") << true << false;
+        QTest::newRow("single proxy hanging up") << false << true;
+        QTest::newRow("random proxy hanging up") << true << true;
     }
-    void randomProxiesAreTriedUntilStop() {
-        QFETCH(bool, directWorks);
+    void aFailingProxyIsNeverGoneAround() {
+        QFETCH(bool, random);
+        QFETCH(bool, hangUp);
         FakeProxy dead;
-        dead.failEverything(502);
+        if (hangUp)
+            dead.hangUpEveryConnection();
+        else
+            dead.failEverything(502);
         QVERIFY(dead.start());
         Rig r;
-        r.useRandomProxies({proxyLine(dead)});
-        QObject::connect(&dead, &FakeProxy::requestReceived, &dead, [&](int index) {
-            if (index == 2)
-                r.run.stop();
-        });
-        const QString url = directWorks ? QString("http://127.0.0.1:%1/page").arg(m_https.port())
-                                        : m_http.url("/broken");
-        const quint16 port = directWorks ? m_https.port() : m_http.port();
-        QString source = "old";
-        QCOMPARE(r.downloader->download(url, source, false), directWorks);
-        QCOMPARE(source, directWorks ? QString(1000, 'p') : QString("old"));
-        QCOMPARE(r.activity.count(Retry), 2);
-        QCOMPARE(r.activity.last(), Stopped);
-        // Every attempt after the first asks for the https: form, tunnelled.
-        QCOMPARE(dead.records().size(), 3);
-        QCOMPARE(dead.records().at(0).method, QByteArray("GET"));
-        QCOMPARE(dead.records().at(0).target.left(5), QByteArray("http:"));
-        for (int i = 1; i < 3; ++i) {
-            QCOMPARE(dead.records().at(i).method, QByteArray("CONNECT"));
-            QCOMPARE(dead.records().at(i).target, QString("127.0.0.1:%1").arg(port).toLatin1());
+        if (random) {
+            r.useRandomProxies({proxyLine(dead)});
+            // Random mode tries again until Stop: stop at the fourth request.
+            QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
+                             [&](int, const QString& text) {
+                                 if (text == Retry && r.activity.count(Retry) == 2)
+                                     r.run.stop();
+                             });
+        } else {
+            r.useSingleProxy(dead.port());
         }
+        // Both servers would answer the page, directly or through a working proxy.
+        const QString url = QString("http://127.0.0.1:%1/page").arg(m_https.port());
+        QString source = "old";
+        QVERIFY(!r.downloader->download(url, source, false));
+        QCOMPARE(source, QString("old"));
+        QVERIFY(m_https.exchanges().isEmpty());
+        QCOMPARE(m_https.refusedConnections(), 0);
+        QVERIFY(!r.activity.contains(NoProxy));
+        const int requests = random ? 4 : 2;
+        if (hangUp) {
+            // Every attempt failed at once instead of waiting for the read time-out; Qt tries
+            // a closed connection again before it gives up.
+            QVERIFY(dead.hungUpConnections() >= requests);
+        } else {
+            QCOMPARE(dead.records().size(), requests);
+            QCOMPARE(dead.records().at(0).method, QByteArray("GET"));
+            QCOMPARE(dead.records().at(0).target.left(5), QByteArray("http:"));
+            for (int i = 1; i < requests; ++i) {
+                QCOMPARE(dead.records().at(i).method, QByteArray("CONNECT"));
+                QCOMPARE(dead.records().at(i).target,
+                         QString("127.0.0.1:%1").arg(m_https.port()).toLatin1());
+            }
+        }
+        QCOMPARE(r.activity.count(Retry), random ? 2 : 0);
+        if (!random)
+            QCOMPARE(r.activity.last(), QString());
     }
 
-    void randomModeWithoutUsableLineSendsNothingThroughTheMainClient() {
+    // The second attempt goes through the proxy too: the same one, or a fresh draw whose page
+    // is used.
+    void theSecondAttemptGoesThroughAProxy_data() {
+        QTest::addColumn<bool>("random");
+        QTest::newRow("single proxy: the same one") << false;
+        QTest::newRow("random proxies: a fresh draw") << true;
+    }
+    void theSecondAttemptGoesThroughAProxy() {
+        QFETCH(bool, random);
+        FakeProxy dead;
+        dead.failEverything(502);
+        FakeProxy working;
+        QVERIFY(dead.start());
+        QVERIFY(working.start());
         Rig r;
-        r.useRandomProxies({"", "junk", ":"});
-        QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
-                         [&](int, const QString& text) {
-                             if (text == Retry)
-                                 r.run.stop();
-                         });
+        QList<quint32> picks{0, 1}; // random mode: the dead proxy first, then the working one
+        if (random) {
+            r.useRandomProxies({proxyLine(dead), proxyLine(working)});
+            r.random = [&](quint32 bound) {
+                return picks.isEmpty() ? 0 : picks.takeFirst() % bound;
+            };
+        } else {
+            r.useSingleProxy(working.port());
+        }
+        // The page exists only over TLS: the plain request through the proxy fails.
+        const QString url = QString("http://127.0.0.1:%1/page").arg(m_https.port());
+        QString source = "old";
+        QVERIFY(r.downloader->download(url, source, false));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(m_https.exchanges().size(), 1);
+        QCOMPARE(m_https.exchanges().first().request.header("User-Agent"),
+                 Downloader::FallbackUserAgent);
+        const ProxyRecord& tunnel = working.records().last();
+        QCOMPARE(tunnel.method, QByteArray("CONNECT"));
+        QCOMPARE(tunnel.target, QString("127.0.0.1:%1").arg(m_https.port()).toLatin1());
+        QCOMPARE(dead.records().size(), random ? 1 : 0);
+        QCOMPARE(r.activity.last(), QString());
+        QVERIFY(!r.activity.contains(Retry));
+    }
+
+    // No usable proxy in a proxy mode: nothing is sent, directly or otherwise, and the run
+    // ends with an error box instead of trying again without end.
+    void aProxyModeWithoutUsableProxySendsNothing_data() {
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("random list without a host:port line")
+            << true << "The random proxy list holds no usable proxy.";
+        QTest::newRow("single proxy without a host")
+            << false << "Please enter a valid proxy server address and port.";
+    }
+    void aProxyModeWithoutUsableProxySendsNothing() {
+        QFETCH(bool, random);
+        QFETCH(QString, message);
+        Rig r;
+        if (random) {
+            r.useRandomProxies({"", "junk", ":", ":8080", "host:0"});
+        } else {
+            r.settings.NoProxy = false;
+            r.settings.UseProxy = true;
+            r.settings.ProxyHost = "";
+        }
         QString source = "old";
         const QString url = QString("http://127.0.0.1:%1/page").arg(m_https.port());
-        QVERIFY(!r.downloader->download(url, source, false));
-        QVERIFY(!r.activity.contains(NoProxy));
-        QCOMPARE(r.activity.count(Retry), 1);
-        // Only the direct https request of the second attempt went out.
-        QCOMPARE(m_https.exchanges().size(), 1);
+        try {
+            r.downloader->download(url, source, false);
+            QFAIL("no error was raised");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+        }
+        // The update check's plain GET fails silently instead.
+        QVERIFY(!r.downloader->directDownload(url, source, false));
+        QCOMPARE(source, QString("old"));
+        QVERIFY(m_https.exchanges().isEmpty());
         QCOMPARE(m_https.refusedConnections(), 0);
-        QVERIFY(!r.downloader->mainClient().proxy().inUse());
+        QVERIFY(!r.activity.contains(NoProxy));
+    }
+
+    // The update check's plain GET goes through the proxy of the settings, not straight out.
+    void directDownloadGoesThroughTheProxyOfTheSettings() {
+        FakeProxy proxy;
+        QVERIFY(proxy.start());
+        Rig r;
+        r.useRandomProxies({proxyLine(proxy)});
+        QString source;
+        QVERIFY(r.downloader->directDownload(m_http.url("/page"), source, false));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(proxy.records().size(), 1);
+        QCOMPARE(proxy.records().first().outcome, ProxyRecord::Outcome::Forwarded);
+    }
+
+    // Stop ends a request that waits for a server which accepted it and stays silent, and
+    // ends the random wait; nothing is tried again after it.
+    void aStopEndsEveryWaitAtOnce_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("main client") << "main";
+        QTest::newRow("second attempt") << "second";
+        QTest::newRow("random wait") << "wait";
+    }
+    void aStopEndsEveryWaitAtOnce() {
+        QFETCH(QString, where);
+        FakeResponse silent = FakeResponse::ok("late");
+        silent.delayMs = 10 * 60 * 1000;
+        m_http.route("/silent", silent);
+        m_https.route("/silent", silent);
+        // Real waits here: the default ones, which a stop ends.
+        RunFixture f;
+        Settings settings;
+        settings.RandomDelay = where == "wait" ? "1000" : "";
+        Downloader downloader(settings, f.state, f.view);
+        f.hooks.cutRequests = [&] { downloader.cutRequests(); };
+        QObject context;
+        const auto stopSoon = [&] { QTimer::singleShot(50, &context, [&] { f.run.stop(); }); };
+        QString url = m_http.url("/silent");
+        if (where == "main") {
+            connect(&m_http, &FakeHttpServer::requestReceived, &context, stopSoon);
+        } else if (where == "second") {
+            // The plain request to the TLS port fails; the https one meets the silence.
+            url = QString("http://127.0.0.1:%1/silent").arg(m_https.port());
+            connect(&m_https, &FakeHttpServer::requestReceived, &context, stopSoon);
+        } else {
+            connect(&f.view, &RunView::statusTextChanged, &context, [&](int, const QString& text) {
+                if (text == "Waiting random time...")
+                    stopSoon();
+            });
+        }
+        QString source = "old";
+        QVERIFY(!downloader.download(url, source, false));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), Stopped);
+        if (where == "wait") {
+            // The wait ended, and no request went out after it.
+            QVERIFY(m_http.exchanges().isEmpty());
+            return;
+        }
+        FakeHttpServer& silentServer = where == "main" ? m_http : m_https;
+        QCOMPARE(silentServer.exchanges().size(), 1);
+        QTRY_VERIFY(silentServer.exchanges().first().cutByClient);
+        // Stopped, not failed: no second attempt followed the cut.
+        if (where == "main")
+            QCOMPARE(m_https.exchanges().size() + m_https.refusedConnections(), 0);
     }
 
     void aStopDuringATransferCutsIt_data() {

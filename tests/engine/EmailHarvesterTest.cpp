@@ -1,8 +1,13 @@
 #include "engine/EmailHarvester.h"
 
 #include "ScriptedDownloader.h"
+#include "common/BusinessRecord.h"
+#include "common/Config.h"
 #include "common/RunState.h"
+#include "common/RunView.h"
 #include "common/Settings.h"
+#include "engine/Downloader.h"
+#include "fakes/FakeHttpServer.h"
 #include "support/TestMain.h"
 
 #include <QRandomGenerator>
@@ -10,6 +15,7 @@
 #include <QTest>
 
 using namespace ferrovane;
+using namespace ferrovane::fakes;
 using namespace ferrovane::test;
 
 namespace {
@@ -42,6 +48,75 @@ class EmailHarvesterTest final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // One page once gave a million addresses: a 20.9 MB e-mail cell, import post and results
+    // file. A website gives at most 100, and no more than fit one stored value.
+    void aWebsiteGivesABoundedNumberOfAddresses_data() {
+        QTest::addColumn<int>("length"); // of each address
+        QTest::addColumn<int>("returned");
+        QTest::newRow("short addresses: the first 100") << 20 << 100;
+        QTest::newRow("long addresses: as many as fit 4096 characters") << 60 << 67;
+    }
+    void aWebsiteGivesABoundedNumberOfAddresses() {
+        QFETCH(int, length);
+        QFETCH(int, returned);
+        Harvest h;
+        QStringList addresses;
+        for (int i = 0; i < 1000; ++i) {
+            const QString local = QString::number(i).rightJustified(4, '0');
+            const QString domain = "@shop.example";
+            addresses << local + QString(length - local.size() - domain.size(), 'x') + domain;
+        }
+        h.downloader.pages[Site] = anchor("/contact.html", "Contact") + addresses.join(' ');
+        h.downloader.pages[Site + "/contact.html"] = "late@shop.example";
+        const QString result = h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.emails(), addresses.mid(0, EmailHarvester::MaxEmailAddresses));
+        QCOMPARE(result, addresses.mid(0, returned).join(';'));
+        QVERIFY(result.size() <= BusinessRecord::MaxValueLength);
+        QCOMPARE(h.downloader.count(Site + "/contact.html"), 0); // full: no more pages
+    }
+
+    // One website once took 20 contact pages x 2 attempts x the 300 s request deadline. Its
+    // pages now share one time budget: a contact page that never answers is cut when the
+    // budget has passed, no page is asked for after it, and what was found stays.
+    void aWebsiteHasATimeBudgetForAllItsPages() {
+        FakeHttpServer site;
+        FakeResponse silent = FakeResponse::ok("never@shop.example");
+        silent.delayMs = 600000;
+        site.route("/", FakeResponse::ok((anchor("/contact.html", "Contact") +
+                                          anchor("/support.html", "Support") + " home@shop.example")
+                                             .toUtf8()));
+        site.route("/contact.html", silent);
+        site.route("/support.html", FakeResponse::ok("support@shop.example"));
+        QVERIFY(site.start());
+        Settings settings;
+        settings.ExtractEmailsEnabled = true;
+        settings.RandomDelay = ""; // no random wait
+        RunState state;
+        RunView view;
+        Downloader downloader(settings, state, view);
+        EmailHarvester harvester(downloader, settings, state,
+                                 HarvestConfig{"http://www.skip.example/", "x@example.com", 500});
+        harvester.fillKeywords();
+        QCOMPARE(harvester.harvestWebsite(site.url("/")), QString("home@shop.example"));
+        QCOMPARE(site.countFor("/contact.html"), 1);
+        QCOMPARE(site.countFor("/support.html"), 0);
+        QCOMPARE(site.refusedConnections(), 0); // no second attempt over https either
+
+        // The budget belongs to that website: the next one and the places search have theirs.
+        QString page;
+        QVERIFY(downloader.download(site.url("/support.html"), page, false));
+    }
+
+    void theHarvestConfigurationComesFromTheEnvironment() {
+        qputenv(config::envName(config::Setting::HarvestBudgetSeconds), "7");
+        QCOMPARE(HarvestConfig::fromConfig().budgetMilliseconds, 7000);
+        qputenv(config::envName(config::Setting::HarvestBudgetSeconds), "none");
+        QCOMPARE(HarvestConfig::fromConfig().budgetMilliseconds, 120000);
+        qunsetenv(config::envName(config::Setting::HarvestBudgetSeconds));
+        QCOMPARE(QByteArray(config::envName(config::Setting::HarvestBudgetSeconds)),
+                 QByteArray("FERROVANE_HARVEST_BUDGET_SECONDS"));
+    }
+
     void keywordListsHoldTheFifteenKeywordsTwice() {
         Harvest h;
         const QStringList expected = {"contact",

@@ -24,6 +24,7 @@ namespace {
 
 // The window's parts that a search works with, around a scripted download routine.
 struct Search {
+    QString placesHost;
     Settings settings;
     RunState state;
     SessionLists lists;
@@ -34,10 +35,11 @@ struct Search {
     ImportScriptPoster poster{settings, 0};
     PlacesSearch search{
         downloader, settings,  state,  lists.results,
-        view,       harvester, poster, PlacesEndpoints{KeyUrl, "geo.test", "places.test"}};
+        view,       harvester, poster, PlacesEndpoints{KeyUrl, "geo.test", placesHost}};
     SearchTask task{"Pet Shop", "Chicago, IL", "", "", ""};
 
-    Search() {
+    explicit Search(const QString& host = Host)
+        : placesHost(host) {
         downloader.state = &state;
         harvester.fillKeywords();
         downloader.pages[KeyUrl] = "AID,ACODE\r\n";
@@ -55,6 +57,11 @@ struct Search {
     }
 
     void run() { search.runTask(task); }
+
+    // The first result page of the task on this search's places host.
+    QString firstPage() const {
+        return QString(browseUrl("Pet%20Shop")).replace("https://" + Host, "https://" + placesHost);
+    }
 
     QStringList names() const {
         QStringList list;
@@ -162,7 +169,7 @@ private Q_SLOTS:
         Search s;
         s.settings.SearchRadius = "2500 ";
         const QString first = "https://places.test/places/v1/browse?app_id=AID&app_code=ACODE&"
-                              "in=41.88425,-87.63245;r=2500 &q=Pet%20Shop&callback=xyz";
+                              "in=41.88425,-87.63245;r=2500%20&q=Pet%20Shop&callback=xyz";
         const QString next = "https://places.test/places/v1/browse;context=b2Zmc2V0PTI?app_id=AID";
         // A place before the link is passed over; the ones after it are read.
         s.downloader.pages[first] = "xyz({\"results\":{\"items\":[" + item("before") +
@@ -386,6 +393,194 @@ private Q_SLOTS:
         s.run();
         QCOMPARE(s.lists.results.count(), 3);
         QCOMPARE(s.downloader.count(detailsHref("p1") + "&callback=xyz"), 1);
+    }
+
+    // A Stop while a place's details load (a second attempt still brings them) or while its
+    // website is harvested listed and posted the record without its e-mail and marked the
+    // place met, so the continued task skipped it for good.
+    void aStopNeverListsAPlaceHalfFinished_data() {
+        QTest::addColumn<QString>("stopAt"); // the address whose download the stop comes in
+        QTest::newRow("the details still arrive") << detailsHref("p2") + "&callback=xyz";
+        QTest::newRow("the home page is harvested") << "http://site.example";
+        QTest::newRow("a contact page is harvested") << "http://site.example/contact.html";
+    }
+    void aStopNeverListsAPlaceHalfFinished() {
+        QFETCH(QString, stopAt);
+        FakeHttpServer script;
+        script.route("/import.php", FakeResponse::ok("ok"));
+        QVERIFY(script.start());
+        Search s;
+        s.settings.ExtractEmailsEnabled = true;
+        s.settings.SubmitResultsEnabled = true;
+        s.settings.ImportScriptURL = script.url("/import.php");
+        FakePlace second = sample("p2");
+        second.name = "Second";
+        second.emails.clear();
+        second.websites = {"http://site.example"};
+        FakePlace third = sample("p3");
+        third.name = "Third";
+        s.onePage({sample("p1"), second, third});
+        s.downloader.pages["http://site.example"] = "<a href=\"/contact.html\">Contact</a>";
+        s.downloader.pages["http://site.example/contact.html"] = "owner@site.example";
+        bool stopped = false;
+        s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
+            if (url != stopAt || stopped)
+                return std::nullopt;
+            stopped = true;
+            s.state.stopRequested = true; // Stop pressed; the page still comes
+            return std::optional<QString>(s.downloader.pages.value(url));
+        };
+        s.run();
+        QVERIFY(stopped);
+        QCOMPARE(s.names(), QStringList{"Northside Pet Supply"});
+        QCOMPARE(script.exchanges().size(), 1);
+        QVERIFY(!s.lists.results.isMet("p2"));
+        QVERIFY(!s.lists.results.isMet("p3"));
+        QCOMPARE(s.search.lastTaskFailure(), QString());
+
+        // The continued task lists it whole.
+        s.state.stopRequested = false;
+        s.run();
+        QCOMPARE(s.names(), (QStringList{"Northside Pet Supply", "Second", "Third"}));
+        QCOMPARE(s.lists.results.record(1)[BusinessRecord::Email], QString("owner@site.example"));
+        QCOMPARE(script.exchanges().size(), 3);
+    }
+
+    // A run in which every request failed ended "sucessfully" with nothing said: a task tells
+    // the service and the reason of its first failed download. A location the geocoder does
+    // not know, a page without results and a stop are no failures.
+    void aTaskTellsWhyItFailed_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reply");  // null: the download fails
+        QTest::addColumn<bool>("stop");      // the failure comes from a stop
+        QTest::addColumn<QString>("reason"); // what the download routine tells
+        QTest::addColumn<QString>("failure");
+        const QString details = detailsHref("p1") + "&callback=xyz";
+        const QString geocode = geocodeUrl("Chicago%2C%20IL");
+        const QString refused = "Connection refused";
+        QTest::newRow("nothing failed") << KeyUrl << "AID,ACODE" << false << refused << "";
+        QTest::newRow("key service down")
+            << KeyUrl << QString() << false << refused << "key service: connection refused";
+        QTest::newRow("geocoder down")
+            << geocode << QString() << false << refused << "geocoder: connection refused";
+        QTest::newRow("key refused: the address and its credentials are not told")
+            << geocode << QString() << false
+            << "Error transferring " + geocode + " - server replied: Forbidden"
+            << "geocoder: server replied: Forbidden";
+        QTest::newRow("location not found")
+            << geocode << QString(GeocoderNoMatchReply()) << false << refused << "";
+        QTest::newRow("result page failed") << browseUrl("Pet%20Shop") << QString() << false
+                                            << refused << "places: connection refused";
+        QTest::newRow("a page without results")
+            << browseUrl("Pet%20Shop") << page({}) << false << refused << "";
+        QTest::newRow("details failed")
+            << details << QString() << false << refused << "places: connection refused";
+        QTest::newRow("details cut by a stop") << details << QString() << true << refused << "";
+    }
+    void aTaskTellsWhyItFailed() {
+        QFETCH(QString, address);
+        QFETCH(QString, reply);
+        QFETCH(bool, stop);
+        QFETCH(QString, reason);
+        QFETCH(QString, failure);
+        Search s;
+        s.downloader.failureText = reason;
+        s.onePage({sample("p1")});
+        s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
+            if (url != address)
+                return std::nullopt;
+            s.state.stopRequested = stop;
+            return reply.isNull() ? std::optional<QString>() : std::optional<QString>(reply);
+        };
+        s.run();
+        QCOMPARE(s.search.lastTaskFailure(), failure);
+        // The next task starts with a clean slate.
+        s.downloader.onRequest = nullptr;
+        s.state.stopRequested = false;
+        s.task.category = "Pet Food";
+        s.downloader.pages[browseUrl("Pet%20Food")] = page({});
+        s.run();
+        QCOMPARE(s.search.lastTaskFailure(), QString());
+    }
+
+    // A "next" link to 10.1.2.3 was requested: links the places service hands over follow the
+    // harvester's rule, so a public service never leads a task into the user's own network.
+    void linksOfThePlacesServiceStayOutOfTheLocalNetwork_data() {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("private link from a public service")
+            << Host << "https://10.1.2.3/places/v1/browse;context=Mg?app_id=AID" << false;
+        QTest::newRow("loopback link from a public service")
+            << Host << "http://127.0.0.1:8080/places/v1/browse;context=Mg?app_id=AID" << false;
+        QTest::newRow("public link")
+            << Host << "https://places.test/places/v1/browse;context=Mg?app_id=AID" << true;
+        QTest::newRow("loopback link from a loopback service")
+            << "127.0.0.1:8443"
+            << "https://127.0.0.1:8443/places/v1/browse;context=Mg?app_id=AID" << true;
+    }
+    void linksOfThePlacesServiceStayOutOfTheLocalNetwork() {
+        QFETCH(QString, service);
+        QFETCH(QString, next);
+        QFETCH(bool, followed);
+        Search s(service);
+        s.downloader.pages[s.firstPage()] = page({}, next);
+        s.downloader.pages[next + "&callback=xyz"] = page({});
+        s.run();
+        QCOMPARE(s.downloader.count(s.firstPage()), 1);
+        QCOMPARE(s.downloader.count(next + "&callback=xyz"), followed ? 1 : 0);
+        QCOMPARE(s.search.lastTaskFailure(),
+                 followed ? QString() : QString("places: link into the local network refused"));
+    }
+
+    void aDetailsLinkOrRedirectIntoTheLocalNetworkIsNotFollowed() {
+        Search s;
+        const QString inside = "https://192.168.1.5/places/v1/places/p1?app_id=AID";
+        s.onePage({sample("p1"), sample("p2")});
+        s.downloader.pages[browseUrl("Pet%20Shop")] =
+            page({item("p1").replace(detailsHref("p1"), inside), item("p2")});
+        s.downloader.pages[inside + "&callback=xyz"] = details(sample("p1"));
+        s.downloader.finalAddresses[detailsHref("p2") + "&callback=xyz"] = "https://10.0.0.7/p2";
+        s.run();
+        QCOMPARE(s.downloader.count(inside + "&callback=xyz"), 0);
+        QCOMPARE(s.lists.results.count(), 0); // the redirect to 10.0.0.7 was refused too
+        QCOMPARE(s.search.lastTaskFailure(),
+                 QString("places: link into the local network refused"));
+        QVERIFY(!s.downloader.redirectCheck); // lifted after each request
+    }
+
+    // A "next" link that changed every time was followed 5,063 times in 24 s.
+    void aTaskReadsAtMostMaxResultPages() {
+        Search s;
+        int pages = 0;
+        s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
+            if (!url.contains("/browse"))
+                return std::nullopt;
+            if (++pages > 2 * PlacesSearch::MaxResultPages)
+                s.state.stopRequested = true; // a guard only: the task must end by itself
+            return std::optional<QString>(
+                page({}, "https://places.test/places/v1/browse;context=" + QString::number(pages)));
+        };
+        s.run();
+        QCOMPARE(pages, PlacesSearch::MaxResultPages);
+        QVERIFY(!s.state.stopRequested);
+        QCOMPARE(s.search.lastTaskFailure(), QString()); // a finished task
+    }
+
+    // A 5 MB business name froze the window for seconds; every listed value is cut to 4,096
+    // characters, never inside a character.
+    void listedValuesAreCutToTheLongestStoredValue() {
+        Search s;
+        s.onePage({sample("p1")});
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString phone = QString(4095, '5') + smile + "5";
+        s.downloader.pages[detailsHref("p1") + "&callback=xyz"] = detailsWith(
+            QString(5000000, 'n'), R"("contacts":{"phone":[{"value":")" + phone + R"("}]},)");
+        s.run();
+        QCOMPARE(s.lists.results.count(), 1);
+        const BusinessRecord& r = s.lists.results.record(0);
+        QCOMPARE(r[BusinessRecord::BusinessName], QString(4096, 'n'));
+        QCOMPARE(r[BusinessRecord::Phone], QString(4095, '5'));
     }
 
     void theWebsiteIsHarvestedOnlyWithoutAnEmail_data() {

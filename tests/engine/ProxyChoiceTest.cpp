@@ -41,8 +41,14 @@ private Q_SLOTS:
         QTest::newRow("empty port gives 80")
             << "proxy.example:" << true << "proxy.example" << 80 << false << ""
             << "";
-        QTest::newRow("empty host, port given") << ":8080" << true << "" << 8080 << false << ""
+        // Without a host there is no proxy to go through: the request would go direct.
+        QTest::newRow("empty host, port given") << ":8080" << false << "" << 0 << false << ""
                                                 << "";
+        QTest::newRow("port 0") << "proxy.example:0" << false << "" << 0 << false << ""
+                                << "";
+        QTest::newRow("port above 65535")
+            << "proxy.example:65536" << false << "" << 0 << false << ""
+            << "";
         QTest::newRow("empty line") << "" << false << "" << 0 << false << ""
                                     << "";
         QTest::newRow("no colon") << "proxy.example" << false << "" << 0 << false << ""
@@ -77,7 +83,7 @@ private Q_SLOTS:
             QCOMPARE(proxy->host, QString("127.0.0.1"));
             QCOMPARE(proxy->userName, QString("bob"));
         }
-        QVERIFY(!drawRandomProxy({"", "junk", ":"}, [](quint32) { return 0u; }));
+        QVERIFY(!drawRandomProxy({"", "junk", ":", ":8080"}, [](quint32) { return 0u; }));
         QVERIFY(!drawRandomProxy({}, [](quint32) { return 0u; }));
     }
 
@@ -89,6 +95,45 @@ private Q_SLOTS:
             drawn.insert(
                 drawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); })->host);
         QCOMPARE(drawn, (QSet<QString>{"a", "b", "c"}));
+    }
+
+    // Every mode names the way out; a mode that asks for a proxy and has none gives nothing,
+    // never a direct request.
+    void theProxyOfARequestFollowsTheMode_data() {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected"); // "direct", "none" or the proxy's host
+        QTest::newRow("no proxy") << false << false << "fixed" << QStringList{"drawn:1"}
+                                  << "direct";
+        QTest::newRow("single") << true << false << "fixed" << QStringList{} << "fixed";
+        QTest::newRow("single without host") << true << false << "" << QStringList{} << "none";
+        QTest::newRow("random wins over single")
+            << true << true << "fixed" << QStringList{"drawn:1"} << "drawn";
+        QTest::newRow("random without usable line")
+            << false << true << "fixed" << QStringList{"", "junk", ":3128"} << "none";
+    }
+    void theProxyOfARequestFollowsTheMode() {
+        QFETCH(bool, single);
+        QFETCH(bool, random);
+        QFETCH(QString, host);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        Settings settings;
+        settings.NoProxy = !single && !random;
+        settings.UseProxy = single;
+        settings.UseRandomProxy = random;
+        settings.ProxyHost = host;
+        settings.RandomProxyList = lines;
+        const std::optional<ProxySettings> proxy =
+            proxyForRequest(settings, [](quint32) { return 0u; });
+        if (expected == "none")
+            QVERIFY(!proxy);
+        else if (expected == "direct")
+            QVERIFY(proxy && !proxy->inUse());
+        else
+            QCOMPARE(proxy->host, expected);
     }
 
     void singleProxyTakesCredentialsOnlyWhenAuthenticationIsOn() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ferrovane;
@@ -46,7 +47,7 @@ private Q_SLOTS:
         f.addPending({"Baker", "Rome", "", "", ""});
         f.boxes.answer({true});
         f.run.start();
-        QCOMPARE(f.boxes.texts(), QStringList{RunController::pendingTasksQuestion()});
+        QCOMPARE(f.boxes.texts(), QStringList{RunFixture::PendingQuestion});
         QVERIFY(f.boxes.shown().first().withCancel);
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
     }
@@ -89,6 +90,54 @@ private Q_SLOTS:
         f.run.start();
         QCOMPARE(f.runner.searched, (QStringList{"Baker|Rome", "Baker|Rome", "Baker|Oslo"}));
         QCOMPARE(f.lists.tasks.count(), 0);
+    }
+
+    // A run in which every request failed ended with "Process completed sucessfully!" and
+    // nothing anywhere said why.
+    void aRunTellsHowManyOfItsTasksFailed_data() {
+        QTest::addColumn<QStringList>("failures"); // of the three tasks
+        QTest::addColumn<int>("stopAfter");        // the task during which Stop comes; 0: none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines"); // on standard error
+        QTest::newRow("none failed")
+            << QStringList{"", "", ""} << 0 << "Process completed sucessfully!" << QStringList{};
+        QTest::newRow("two of three failed")
+            << QStringList{"", "geocoder: connection refused", "places: timed out"} << 0
+            << "Process completed: 2 of 3 tasks failed (geocoder: connection refused)"
+            << QStringList{"Task failed: Baker in Oslo (geocoder: connection refused)",
+                           "Task failed: Baker in Springfield, 62701 (places: timed out)"};
+        QTest::newRow("all failed")
+            << QStringList{"key service: HTTP 403", "key service: HTTP 403",
+                           "key service: HTTP 403"}
+            << 0 << "Process completed: 3 of 3 tasks failed (key service: HTTP 403)"
+            << QStringList{"Task failed: Baker in Rome (key service: HTTP 403)",
+                           "Task failed: Baker in Oslo (key service: HTTP 403)",
+                           "Task failed: Baker in Springfield, 62701 (key service: HTTP 403)"};
+        QTest::newRow("stopped: the interrupted task does not count")
+            << QStringList{"geocoder: connection refused", "places: cut"} << 2
+            << "Process aborted by user."
+            << QStringList{"Task failed: Baker in Rome (geocoder: connection refused)"};
+    }
+    void aRunTellsHowManyOfItsTasksFailed() {
+        QFETCH(QStringList, failures);
+        QFETCH(int, stopAfter);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        RunFixture f;
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.addPending({"Baker", "Oslo", "", "", ""});
+        f.addPending({"Baker", "", "IL", "Springfield", "62701"});
+        f.runner.failures = failures;
+        f.runner.onTask = [&](int call) {
+            if (call == stopAfter)
+                f.run.stop();
+        };
+        for (const QString& line : lines)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        QTest::failOnWarning(QRegularExpression("Task failed"));
+        f.boxes.answer({true});
+        f.run.start();
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), text);
     }
 
     void stopWhenIdleStillResetsAndAutosaves() {

@@ -20,6 +20,7 @@ public:
     std::function<void(int call)> onTask;
     QStringList searched; // "category|place text" of every task run, in order
     SearchTask lastTask;
+    QStringList failures; // what each task run tells as its failure, by call; empty: none
 
     void runTask(const SearchTask& task) override {
         lastTask = task;
@@ -27,13 +28,14 @@ public:
         if (onTask)
             onTask(int(searched.size()));
     }
+    QString lastTaskFailure() const override { return failures.value(searched.size() - 1); }
 };
 
 struct RunFixture {
     RunState state;
     SessionLists lists;
     RunView view;
-    ScriptedMessageBoxes boxes;
+    ScriptedMessageBoxes boxes; // answers the pending-tasks question
     // What a database entry expands to; a test may set it at any time.
     TaskPreparation::DatabaseExpansion expansion;
     TaskPreparation preparation{lists.categories, lists.locations, lists.tasks, state,
@@ -43,11 +45,11 @@ struct RunFixture {
                                 }};
     ScriptedRunner runner;
     RunHooks hooks; // may be replaced by a test at any time; the controller calls through
-    RunController run{state, lists.tasks, view, boxes, preparation, runner, forwardingHooks()};
+    RunController run{state, lists.tasks, view, preparation, runner, forwardingHooks()};
     QStringList calls; // what the hooks were asked to do, in order
 
     RunFixture() {
-        hooks.disconnectMainClient = [this] { calls.append(QStringLiteral("disconnect")); };
+        hooks.cutRequests = [this] { calls.append(QStringLiteral("disconnect")); };
         hooks.autosave = [this] { calls.append(QStringLiteral("autosave")); };
         hooks.loadTasks = [this](const QString& f) {
             calls.append(QStringLiteral("loadTasks ") + f);
@@ -58,13 +60,16 @@ struct RunFixture {
         hooks.checkForUpdates = [this](bool silent) {
             calls.append(silent ? QStringLiteral("update silent") : QStringLiteral("update"));
         };
+        hooks.keepPendingTasks = [this] { return boxes.confirm(PendingQuestion); };
     }
+
+    static inline const QString PendingQuestion = QStringLiteral("Keep the pending tasks?");
 
     RunHooks forwardingHooks() {
         RunHooks forward;
-        forward.disconnectMainClient = [this] {
-            if (hooks.disconnectMainClient)
-                hooks.disconnectMainClient();
+        forward.cutRequests = [this] {
+            if (hooks.cutRequests)
+                hooks.cutRequests();
         };
         forward.autosave = [this] {
             if (hooks.autosave)
@@ -81,6 +86,9 @@ struct RunFixture {
         forward.checkForUpdates = [this](bool silent) {
             if (hooks.checkForUpdates)
                 hooks.checkForUpdates(silent);
+        };
+        forward.keepPendingTasks = [this] {
+            return !hooks.keepPendingTasks || hooks.keepPendingTasks();
         };
         return forward;
     }

@@ -29,12 +29,34 @@ public:
     // the client refuses the redirect.
     std::function<bool(const QUrl&)> redirectCheck;
 
+    // The reason a failed download gives; empty after a success or a stop.
+    QString failureText = QStringLiteral("Connection refused");
+    QString failure;
+    // Every time limit set, in order; Forever lifts it.
+    QList<QDeadlineTimer> timeLimits;
+
     QString lastPageAddress() const override { return pageAddress; }
     void setRedirectCheck(std::function<bool(const QUrl&)> check) override {
         redirectCheck = std::move(check);
     }
+    QString lastFailure() const override { return failure; }
+    void setTimeLimit(QDeadlineTimer limit) override { timeLimits << limit; }
 
-    bool download(const QString& url, QString& source, bool) override {
+    bool download(const QString& url, QString& source, bool useUtf8) override {
+        failure.clear();
+        const bool arrived = answer(url, source, useUtf8);
+        if (!arrived && (state == nullptr || !state->stopRequested))
+            failure = failureText;
+        return arrived;
+    }
+    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
+        return download(url, source, useUtf8);
+    }
+
+    int count(const QString& url) const { return int(requested.count(url)); }
+
+private:
+    bool answer(const QString& url, QString& source, bool) {
         if (state != nullptr && state->stopRequested)
             return false;
         requested << url;
@@ -57,11 +79,6 @@ public:
         pageAddress = finalAddresses.value(url);
         return true;
     }
-    bool directDownload(const QString& url, QString& source, bool useUtf8) override {
-        return download(url, source, useUtf8);
-    }
-
-    int count(const QString& url) const { return int(requested.count(url)); }
 };
 
 } // namespace ferrovane::test

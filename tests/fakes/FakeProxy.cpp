@@ -184,8 +184,15 @@ bool FakeProxy::start() {
 }
 
 void FakeProxy::incomingConnection(qintptr descriptor) {
-    auto* socket = new QTcpSocket;
+    auto* socket = new QTcpSocket(this);
     socket->setSocketDescriptor(descriptor);
+    if (m_hangUp) {
+        ++m_hungUp;
+        socket->close();
+        socket->deleteLater();
+        return;
+    }
+    socket->setParent(nullptr);
     new Tunnel(*this, socket);
 }
 

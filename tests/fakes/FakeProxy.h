@@ -38,6 +38,9 @@ public:
 
     void requireCredentials(const QString& user, const QString& password);
     void failEverything(int status = 502) { m_failStatus = status; }
+    // Accepts every connection and closes it at once, before any answer.
+    void hangUpEveryConnection() { m_hangUp = true; }
+    int hungUpConnections() const { return m_hungUp; }
     bool start(); // 127.0.0.1, a free port
     quint16 port() const { return serverPort(); }
 
@@ -58,6 +61,8 @@ private:
     QString m_password;
     bool m_requireCredentials = false;
     int m_failStatus = 0;
+    bool m_hangUp = false;
+    int m_hungUp = 0;
     QList<ProxyRecord> m_records;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "platform/BoundedCookieJar.h"
 #include "platform/TlsTrust.h"
 
 #include "common/Config.h"
@@ -396,7 +397,8 @@ private Q_SLOTS:
         HttpClient client(tls());
         client.setReadTimeout(300);
         bool opened = false;
-        QTimer::singleShot(20, [&] {
+        QObject context; // dies with the test, and the timer with it
+        QTimer::singleShot(20, &context, [&] {
             opened = true;
             QEventLoop modal;
             QTimer::singleShot(700, &modal, &QEventLoop::quit);
@@ -501,7 +503,8 @@ private Q_SLOTS:
         slow.delayMs = 3000;
         m_http.route("/slow", slow);
         client.setWorkEvents({});
-        QTimer::singleShot(50, [&] { client.abort(); });
+        QObject context;
+        QTimer::singleShot(50, &context, [&] { client.abort(); });
         QCOMPARE(client.get(m_http.url("/slow")).failure, HttpFailure::Aborted);
         QVERIFY(client.get(m_http.url("/page")).ok());
     }
@@ -604,6 +607,45 @@ private Q_SLOTS:
         QCOMPARE(direct.text, QString("session=42"));
         QVERIFY(proxy.records().isEmpty());
         QVERIFY(m_http.exchanges().first().request.target.startsWith('/'));
+    }
+
+    // A proxy that closes the connection while the tunnel is set up fails the request at once,
+    // as a proxy failure, instead of leaving it to the read time-out.
+    void aProxyClosingDuringTheTunnelSetUpFailsAtOnce_data() {
+        QTest::addColumn<bool>("overTls");
+        QTest::newRow("https: CONNECT tunnel") << true;
+        QTest::newRow("http through the proxy") << false;
+    }
+    void aProxyClosingDuringTheTunnelSetUpFailsAtOnce() {
+        QFETCH(bool, overTls);
+        FakeProxy proxy;
+        proxy.hangUpEveryConnection();
+        QVERIFY(proxy.start());
+        HttpClient client(tls());
+        client.setReadTimeout(10 * 60 * 1000); // only the failure itself can end the request
+        client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+        const HttpResult r = client.get((overTls ? m_https : m_http).url("/page"));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.failure, overTls ? HttpFailure::Proxy : HttpFailure::Connection);
+        QVERIFY(proxy.hungUpConnections() >= 1);
+    }
+
+    // The cookie store of a long-lived client stays bounded; the cookies set last stay.
+    void theCookieStoreKeepsTheNewestCookies() {
+        BoundedCookieJar jar(3);
+        const QUrl site("http://127.0.0.1/");
+        for (int i = 0; i < 5; ++i)
+            jar.setCookiesFromUrl(
+                {QNetworkCookie(QString("c%1").arg(i).toLatin1(), QByteArray("v"))}, site);
+        // Set again: moves to the newest end.
+        jar.setCookiesFromUrl({QNetworkCookie("c2", "again")}, site);
+        jar.setCookiesFromUrl({QNetworkCookie("c5", "v")}, site);
+        QCOMPARE(jar.count(), 3);
+        QStringList names;
+        for (const QNetworkCookie& cookie : jar.cookiesForUrl(site))
+            names << QString::fromLatin1(cookie.name());
+        names.sort();
+        QCOMPARE(names, (QStringList{"c2", "c4", "c5"}));
     }
 
     void aProxyPortOutOfRangeIsRefused() {

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTest>
 #include <QUrl>
@@ -60,20 +61,23 @@ private Q_SLOTS:
 
     void secondInstanceIsRefusedAndAStaleLockIsTakenOver() {
         const QString name = "guard-test";
+        const QString folder = QDir(test::testHome()).filePath("data");
+        QVERIFY(QDir().mkpath(folder));
         {
-            SingleInstance first(name);
+            SingleInstance first(folder, name);
             QCOMPARE(first.acquire(), SingleInstance::Outcome::First);
-            SingleInstance second(name);
+            SingleInstance second(folder, name);
             QCOMPARE(second.acquire(), SingleInstance::Outcome::AlreadyRunning);
         }
         // A lock left by a process that no longer exists.
-        SingleInstance probe(name);
+        SingleInstance probe(folder, name);
+        QCOMPARE(QFileInfo(probe.lockPath()).absolutePath(), folder);
         QFile stale(probe.lockPath());
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("999999\nferrovane\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
                     QSysInfo::machineUniqueId() + "\n");
         stale.close();
-        SingleInstance after(name);
+        SingleInstance after(folder, name);
         QCOMPARE(after.acquire(), SingleInstance::Outcome::First);
     }
 };

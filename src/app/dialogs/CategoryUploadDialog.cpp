@@ -48,6 +48,7 @@ CategoryUploadDialog::CategoryUploadDialog(FileDialogs& files, MessageBoxes& box
                           m_boxes);
     });
 
+    keepContentsWhole(*this);
     resize(721, 392);
     m_loadFile->setFocus();
 }

@@ -65,6 +65,7 @@ LocationUploadDialog::LocationUploadDialog(FileDialogs& files, MessageBoxes& box
     connect(m_loadFile, &QPushButton::clicked, this,
             [this] { loadLinesFromFile(*m_locations, QString(), m_files, m_boxes); });
 
+    keepContentsWhole(*this);
     resize(721, 435);
     m_loadFile->setFocus();
 }

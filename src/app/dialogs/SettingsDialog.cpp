@@ -3,6 +3,7 @@
 #include "common/Config.h"
 #include "common/ResultsModel.h"
 #include "common/Utilities.h"
+#include "engine/ProxyChoice.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 
@@ -22,6 +23,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ferrovane {
 
@@ -87,9 +90,8 @@ SettingsDialog::SettingsDialog(const Settings& settings, MessageBoxes& boxes, La
     m_pages->setAccessibleName(QStringLiteral("Settings"));
     m_pages->addTab(buildConnectionsPage(), QStringLiteral("Connections"));
     m_pages->addTab(buildDataPage(), QStringLiteral("Data"));
-    m_pages->addTab(buildAccountPage(), QStringLiteral("ZEP Account"));
-    // The account page is never offered; its two values pass through unchanged.
-    m_pages->setTabVisible(2, false);
+    // The account page is never offered, so it is not built either (a hidden tab would still
+    // be announced by screen readers); its two values pass through unchanged.
     m_pages->setCurrentIndex(0);
 
     m_ok = new QPushButton(QStringLiteral("Ok"), this);
@@ -261,24 +263,6 @@ QWidget* SettingsDialog::buildDataPage() {
     return page;
 }
 
-QWidget* SettingsDialog::buildAccountPage() {
-    auto* page = new QWidget(this);
-    m_accountUserName = new QLineEdit(page);
-    m_accountPassword = new QLineEdit(page);
-    m_accountPassword->setEchoMode(QLineEdit::Password);
-    auto* form = new QFormLayout;
-    form->addRow(buddyLabel(QStringLiteral("Username:"), m_accountUserName, page),
-                 m_accountUserName);
-    form->addRow(buddyLabel(QStringLiteral("Password:"), m_accountPassword, page),
-                 m_accountPassword);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Enter your ZEP account to send your results:"), page));
-    layout->addLayout(form);
-    layout->addStretch(1);
-    return page;
-}
-
 void SettingsDialog::load() {
     const Settings& s = m_original;
     for (QCheckBox* item : std::as_const(m_exportColumns))
@@ -309,9 +293,6 @@ void SettingsDialog::load() {
     m_submitResults->setChecked(s.SubmitResultsEnabled);
     m_importScript->setText(s.ImportScriptURL);
 
-    m_accountUserName->setText(s.zepUsername);
-    m_accountPassword->setText(s.zepPassword);
-
     applyEnablingRules();
 }
 
@@ -336,6 +317,7 @@ QString SettingsDialog::checkedExportColumns() const {
 }
 
 Settings SettingsDialog::collect() const {
+    // What the dialog does not show, the account's two values, passes through as it was.
     Settings s = m_original;
     s.NoProxy = m_noProxy->isChecked();
     s.UseProxy = m_useProxy->isChecked();
@@ -356,8 +338,6 @@ Settings SettingsDialog::collect() const {
     s.Delimiter = m_delimiter->text();
     s.SubmitResultsEnabled = m_submitResults->isChecked();
     s.ImportScriptURL = m_importScript->text();
-    s.zepUsername = m_accountUserName->text();
-    s.zepPassword = m_accountPassword->text();
     return s;
 }
 
@@ -367,8 +347,19 @@ void SettingsDialog::acceptIfValid() {
         m_boxes.warning(QStringLiteral("Please enter a valid proxy server address and port."));
         return;
     }
-    if (m_randomProxy->isChecked() && CleanText(m_randomProxies->toPlainText()).isEmpty()) {
+    // A list without a line that reads as host:port would leave a run nothing to go through.
+    const QStringList lines = splitLines(m_randomProxies->toPlainText());
+    const bool anyUsable = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return proxyFromRandomLine(line).has_value();
+    });
+    if (m_randomProxy->isChecked() &&
+        (CleanText(m_randomProxies->toPlainText()).isEmpty() || !anyUsable)) {
         m_boxes.warning(QStringLiteral("Please enter at least one valid proxy."));
+        return;
+    }
+    // Without a delimiter every reader of the export sees one field per line.
+    if (m_delimiter->text().isEmpty()) {
+        m_boxes.warning(QStringLiteral("Please enter a delimiter char."));
         return;
     }
     // A value typed into the radius box but not yet confirmed counts as it will be shown.

@@ -44,7 +44,6 @@ public:
 private:
     QWidget* buildConnectionsPage();
     QWidget* buildDataPage();
-    QWidget* buildAccountPage();
     void load();
     void applyEnablingRules();
     void acceptIfValid();
@@ -78,9 +77,6 @@ private:
     QLineEdit* m_delimiter = nullptr;
     QCheckBox* m_submitResults = nullptr;
     QLineEdit* m_importScript = nullptr;
-
-    QLineEdit* m_accountUserName = nullptr;
-    QLineEdit* m_accountPassword = nullptr;
 
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

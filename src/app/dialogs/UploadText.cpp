@@ -8,8 +8,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace ferrovane {
 
@@ -37,6 +40,16 @@ OkCancelRow okCancelRow(QDialog& dialog) {
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     return {ok, cancel, row};
+}
+
+void keepContentsWhole(QDialog& dialog) {
+    const QLayout* layout = dialog.layout();
+    const QSize least = layout->totalMinimumSize();
+    const int height =
+        layout->hasHeightForWidth()
+            ? std::max(least.height(), layout->totalMinimumHeightForWidth(least.width()))
+            : least.height();
+    dialog.setMinimumSize(least.width(), height);
 }
 
 QStringList typedLines(const QPlainTextEdit& box) {

@@ -27,6 +27,11 @@ struct OkCancelRow {
 };
 OkCancelRow okCancelRow(QDialog& dialog);
 
+// Sets the dialog's minimum size to what its layout needs at its narrowest. A word-wrapped
+// text takes more lines the narrower it is, which Qt's own minimum for a window leaves out:
+// below it the text was cut and Ok and Cancel lay over the text box.
+void keepContentsWhole(QDialog& dialog);
+
 // The text box's lines as the user typed, pasted or loaded them: a long line that the box
 // wraps on screen stays one line.
 QStringList typedLines(const QPlainTextEdit& box);

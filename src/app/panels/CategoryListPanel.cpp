@@ -28,13 +28,19 @@ CategoryListPanel::CategoryListPanel(AppSession& session, CommandGuard& guard, Q
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Categories"), this), m_list);
 
-    auto* addButton = panelparts::button(QStringLiteral("Add"), this);
-    auto* editButton = panelparts::button(QStringLiteral("Edit"), this);
-    auto* deleteButton = panelparts::button(QStringLiteral("Delete"), this);
-    auto* uploadButton = panelparts::button(QStringLiteral("Upload "), this);
-    uploadButton->setAccessibleName(QStringLiteral("Upload"));
-    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
-    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
+    // The location list has buttons of the same captions: a screen reader names the list.
+    auto* addButton =
+        panelparts::button(QStringLiteral("Add"), this, QStringLiteral("Add category"));
+    auto* editButton =
+        panelparts::button(QStringLiteral("Edit"), this, QStringLiteral("Edit category"));
+    auto* deleteButton = panelparts::button(QStringLiteral("Delete"), this,
+                                            QStringLiteral("Delete checked categories"));
+    auto* uploadButton =
+        panelparts::button(QStringLiteral("Upload "), this, QStringLiteral("Upload categories"));
+    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this,
+                                               QStringLiteral("Select all categories"));
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this,
+                                           QStringLiteral("Clear selection of categories"));
     panelparts::buttonRows(m_buttons, {addButton, editButton, deleteButton},
                            {uploadButton, selectAllButton, clearButton});
 

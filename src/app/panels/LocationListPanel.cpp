@@ -23,12 +23,17 @@ LocationListPanel::LocationListPanel(AppSession& session, CommandGuard& guard, Q
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Locations"), this), m_list);
 
-    m_add = panelparts::button(QStringLiteral("Add"), this);
-    m_edit = panelparts::button(QStringLiteral("Edit"), this);
-    auto* deleteButton = panelparts::button(QStringLiteral("Delete"), this);
-    auto* uploadButton = panelparts::button(QStringLiteral("Upload"), this);
-    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
-    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
+    // The category list has buttons of the same captions: a screen reader names the list.
+    m_add = panelparts::button(QStringLiteral("Add"), this, QStringLiteral("Add location"));
+    m_edit = panelparts::button(QStringLiteral("Edit"), this, QStringLiteral("Edit location"));
+    auto* deleteButton = panelparts::button(QStringLiteral("Delete"), this,
+                                            QStringLiteral("Delete checked locations"));
+    auto* uploadButton =
+        panelparts::button(QStringLiteral("Upload"), this, QStringLiteral("Upload locations"));
+    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this,
+                                               QStringLiteral("Select all locations"));
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this,
+                                           QStringLiteral("Clear selection of locations"));
     panelparts::buttonRows(m_buttons, {m_add, m_edit, deleteButton},
                            {uploadButton, selectAllButton, clearButton});
 
@@ -62,8 +67,14 @@ void LocationListPanel::addLocation() {
         if (listsBusy())
             return;
         // The picker processes messages while it fills; the same command must not start again.
+        // Disabling moves the keyboard focus on to Edit, so it is handed back afterwards.
+        const bool hadFocus = m_add->hasFocus();
         m_add->setEnabled(false);
-        const auto enableAgain = qScopeGuard([this] { m_add->setEnabled(true); });
+        const auto enableAgain = qScopeGuard([this, hadFocus] {
+            m_add->setEnabled(true);
+            if (hadFocus)
+                m_add->setFocus();
+        });
         const std::optional<QString> entry =
             m_session.seams().listDialogs.pickLocation(QStringLiteral("Add Location"), {});
         CheckListModel& list = m_session.locations();

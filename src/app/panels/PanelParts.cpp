@@ -21,7 +21,6 @@ QLabel* header(const QString& caption, QWidget* parent) {
 QListView* checkList(const QString& name, QAbstractItemModel* model, QWidget* parent) {
     auto* view = new QListView(parent);
     view->setObjectName(name);
-    view->setAccessibleName(name);
     view->setModel(model);
     view->setUniformItemSizes(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -32,6 +31,8 @@ QGridLayout* stack(QWidget* panel, QLabel* header, QWidget* list) {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    header->setBuddy(list);
+    list->setAccessibleName(header->text());
     layout->addWidget(header);
     layout->addWidget(list, 1);
     auto* buttons = new QWidget(panel);
@@ -42,9 +43,9 @@ QGridLayout* stack(QWidget* panel, QLabel* header, QWidget* list) {
     return grid;
 }
 
-QPushButton* button(const QString& caption, QWidget* parent) {
+QPushButton* button(const QString& caption, QWidget* parent, const QString& spokenName) {
     auto* button = new QPushButton(caption, parent);
-    button->setAccessibleName(caption);
+    button->setAccessibleName(spokenName.isEmpty() ? caption : spokenName);
     return button;
 }
 

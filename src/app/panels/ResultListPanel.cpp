@@ -4,6 +4,7 @@
 #include "app/CommandGuard.h"
 #include "app/ReportView.h"
 #include "app/panels/PanelParts.h"
+#include "common/AppError.h"
 #include "common/MessagePump.h"
 #include "common/Utilities.h"
 #include "data/CsvExport.h"
@@ -43,9 +44,13 @@ ResultListPanel::ResultListPanel(AppSession& session, CommandGuard& guard, QWidg
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Results"), this), m_list);
 
-    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
-    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
-    auto* deleteButton = panelparts::button(QStringLiteral("Delete Selected"), this);
+    // The task list has buttons of the same captions: a screen reader names the list.
+    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this,
+                                               QStringLiteral("Select all results"));
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this,
+                                           QStringLiteral("Clear selection of results"));
+    auto* deleteButton = panelparts::button(QStringLiteral("Delete Selected"), this,
+                                            QStringLiteral("Delete selected results"));
     auto* websiteButton = panelparts::button(QStringLiteral("Open Website"), this);
     auto* detailsButton = panelparts::button(QStringLiteral("Open Details URL"), this);
     auto* mapsButton = panelparts::button(QStringLiteral("Open Maps URL"), this);
@@ -177,12 +182,14 @@ void ResultListPanel::exportCsvCommand() {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data..."));
     ProcessMessages();
     // The list may have changed while the dialog was open (a run goes on meanwhile). A failed
-    // write shows only by "Data saved!" not appearing.
+    // write ends in the error box, which names the file and the reason.
     const std::vector<bool> rows = SelectedRows(results.selection(), results.count());
-    if (saveCsvFile(*fileName, results.model(), rows, settings.ExportFields, settings.Delimiter)) {
-        view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
-        ProcessMessages();
-    }
+    const Status written =
+        saveCsvFile(*fileName, results.model(), rows, settings.ExportFields, settings.Delimiter);
+    if (!written.ok())
+        throw AppError(written.errorText());
+    view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
+    ProcessMessages();
 }
 
 void ResultListPanel::exportKmlCommand() {

@@ -4,6 +4,7 @@
 #include "app/CommandGuard.h"
 #include "app/ReportView.h"
 #include "app/panels/PanelParts.h"
+#include "common/AppError.h"
 #include "data/Selection.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -41,9 +42,13 @@ TaskListPanel::TaskListPanel(AppSession& session, CommandGuard& guard, QWidget* 
     m_buttons =
         panelparts::stack(this, panelparts::header(QStringLiteral("Task to Do"), this), m_list);
 
-    auto* selectAllButton = panelparts::button(QStringLiteral("Select All"), this);
-    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this);
-    m_delete = panelparts::button(QStringLiteral("Delete Selected"), this);
+    // The results list has buttons of the same captions: a screen reader names the list.
+    auto* selectAllButton =
+        panelparts::button(QStringLiteral("Select All"), this, QStringLiteral("Select all tasks"));
+    auto* clearButton = panelparts::button(QStringLiteral("Clear Selection"), this,
+                                           QStringLiteral("Clear selection of tasks"));
+    m_delete = panelparts::button(QStringLiteral("Delete Selected"), this,
+                                  QStringLiteral("Delete selected tasks"));
     auto* saveButton = panelparts::button(QStringLiteral("Save Tasks"), this);
     auto* loadButton = panelparts::button(QStringLiteral("Load Tasks"), this);
     m_loadResults = panelparts::button(QStringLiteral("Button1"), this);
@@ -99,8 +104,9 @@ void TaskListPanel::saveTasks() {
         const std::optional<QString> fileName = m_session.seams().fileDialogs.saveFile(request);
         if (!fileName)
             return;
-        // A file that cannot be written goes unreported.
-        (void)m_session.dataFiles().saveTasks(*fileName, false);
+        // The file the user asked for: a failure is told, naming it and the reason.
+        if (const Status written = m_session.dataFiles().saveTasks(*fileName, false); !written.ok())
+            throw AppError(written.errorText());
     });
 }
 

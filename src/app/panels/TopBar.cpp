@@ -54,7 +54,23 @@ TopBar::TopBar(AppSession& session, CommandGuard& guard, ResultListPanel& result
     connect(updates, &QPushButton::clicked, this, &TopBar::getUpdates);
     connect(m_help, &QPushButton::clicked, this, &TopBar::openHelp);
     connect(m_makeMoney, &QPushButton::clicked, this, &TopBar::openMakeMoney);
-    connect(&m_session.view(), &RunView::startEnabledChanged, m_start, &QPushButton::setEnabled);
+    connect(&m_session.view(), &RunView::startEnabledChanged, this, &TopBar::enableStart);
+}
+
+void TopBar::enableStart(bool enabled) {
+    // The window's focus widget, not the application's: the step may run before the window
+    // is active.
+    if (!enabled) {
+        m_startHadFocus = window()->focusWidget() == m_start;
+        m_start->setEnabled(false);
+        m_focusTakenFromStart = m_startHadFocus ? window()->focusWidget() : nullptr;
+        return;
+    }
+    m_start->setEnabled(true);
+    if (m_startHadFocus && window()->focusWidget() == m_focusTakenFromStart.data())
+        m_start->setFocus();
+    m_startHadFocus = false;
+    m_focusTakenFromStart = nullptr;
 }
 
 void TopBar::start() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -35,12 +36,18 @@ public Q_SLOTS:
     void openMakeMoney();
 
 private:
+    // Start is disabled while the start-up step runs, and Qt then moves the focus on to Stop;
+    // it comes back to Start when Start is enabled again, unless the user moved it meanwhile.
+    void enableStart(bool enabled);
+
     AppSession& m_session;
     CommandGuard& m_guard;
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_help = nullptr;
     QPushButton* m_makeMoney = nullptr;
+    QPointer<QWidget> m_focusTakenFromStart;
+    bool m_startHadFocus = false;
 };
 
 } // namespace ferrovane
