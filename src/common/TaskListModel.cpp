@@ -91,15 +91,20 @@ TaskListModel::Slot TaskListModel::nextSlot() const {
     return m_freeSlots.empty() ? m_slotsUsed : m_freeSlots.back();
 }
 
-TaskListModel::Slot TaskListModel::takeSlot() {
+TaskListModel::Slot TaskListModel::store(const SearchTask& task, int taskId) {
     if (!m_freeSlots.empty()) {
         const Slot slot = m_freeSlots.back();
         m_freeSlots.pop_back();
+        rowIn(slot) = Row{m_nextId++, taskId, task};
         return slot;
     }
+    // A fresh row is made in its place: no empty row to clear first and overwrite.
     const Slot slot = m_slotsUsed++;
-    if ((slot >> BlockShift) == m_blocks.size())
-        m_blocks.push_back(std::make_unique<Row[]>(size_t(BlockMask) + 1));
+    if ((slot >> BlockShift) == m_blocks.size()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(size_t(BlockMask) + 1);
+    }
+    m_blocks.back().push_back(Row{m_nextId++, taskId, task});
     return slot;
 }
 
@@ -109,13 +114,8 @@ void TaskListModel::releaseSlot(Slot slot) {
 }
 
 TaskListModel::RowId TaskListModel::append(const SearchTask& task) {
-    const RowId id = m_nextId++;
-    const Slot slot = takeSlot();
-    Row& row = rowIn(slot);
-    row.id = id;
-    row.taskId = count() + 1;
-    row.task = task;
-    m_order.push_back(slot);
+    const RowId id = m_nextId;
+    m_order.push_back(store(task, count() + 1));
     schedulePublish();
     return id;
 }
@@ -125,11 +125,8 @@ void TaskListModel::appendMany(const std::vector<SearchTask>& tasks) {
         return;
     reserve(qsizetype(tasks.size()));
     int taskId = count();
-    for (const SearchTask& task : tasks) {
-        const Slot slot = takeSlot();
-        rowIn(slot) = Row{m_nextId++, ++taskId, task};
-        m_order.push_back(slot);
-    }
+    for (const SearchTask& task : tasks)
+        m_order.push_back(store(task, ++taskId));
     publishPending();
 }
 

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
 
 namespace ferrovane {
@@ -99,13 +98,14 @@ private:
         settle();
         return stored(row);
     }
-    Slot takeSlot();
+    // Stores a new row, in a slot that a removed row left or in a fresh one.
+    Slot store(const SearchTask& task, int taskId);
     void releaseSlot(Slot slot);
     QString storedText(int row, int column) const;
 
-    std::vector<std::unique_ptr<Row[]>> m_blocks;
-    Slot m_slotsUsed = 0;          // slots ever taken since the last clear
-    std::vector<Slot> m_freeSlots; // taken slots whose rows were removed
+    std::vector<std::vector<Row>> m_blocks; // each made for BlockMask + 1 rows, filled in turn
+    Slot m_slotsUsed = 0;                   // slots ever taken since the last clear
+    std::vector<Slot> m_freeSlots;          // taken slots whose rows were removed
     // Row number to slot. Rows are taken from the front as they run; QList drops them there
     // without moving the rest.
     QList<Slot> m_order;

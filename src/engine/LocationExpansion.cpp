@@ -114,13 +114,17 @@ void LocationExpansion::readCities(const QString& category, const QString& table
     std::optional<SqliteStatement> statement = db.prepare(querySql(table, int(query)), parameters);
     if (!statement)
         raiseReadError(db.errorText());
-    expandRows(category, table, readRows(*statement));
+    // The same entry for the next category reads as many rows as the last query.
+    expandRows(category, table, readRows(*statement, m_madeTexts.rows));
 }
 
-LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& statement) {
+LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& statement,
+                                                        const CityRows& sizeLike) {
     // All rows are read before the first task so the bar knows its length. Only the three
     // columns are kept, as UTF-8 in one buffer: texts are made as their tasks are.
     CityRows rows;
+    rows.rows.reserve(sizeLike.rows.size());
+    rows.text.reserve(sizeLike.text.size());
     rows.zipColumn = statement.columnIndex(QStringLiteral("zipcodes"));
     rows.stateColumn = statement.columnIndex(QStringLiteral("statecod"));
     rows.cityColumn = statement.columnIndex(QStringLiteral("citydesc"));
@@ -128,7 +132,7 @@ LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& stateme
         if (column < 0)
             return QByteArrayView();
         const QByteArrayView value = statement.columnUtf8(column);
-        rows.text.append(value);
+        rows.text.append(value.data(), size_t(value.size()));
         return value;
     };
     for (;;) {
@@ -138,13 +142,13 @@ LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& stateme
         if (!*more)
             break;
         CityRow row;
-        row.stateFrom = rows.text.size();
+        row.stateFrom = qsizetype(rows.text.size());
         append(rows.stateColumn);
-        row.cityFrom = rows.text.size();
+        row.cityFrom = qsizetype(rows.text.size());
         append(rows.cityColumn);
-        row.zipsFrom = rows.text.size();
+        row.zipsFrom = qsizetype(rows.text.size());
         rows.zipCount += append(rows.zipColumn).count(',') + 1;
-        row.zipsTo = rows.text.size();
+        row.zipsTo = qsizetype(rows.text.size());
         rows.rows.push_back(row);
     }
     return rows;
@@ -182,7 +186,7 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
     };
     // One task reused for every zip: its texts are shared with the rows added, never copied.
     SearchTask task{category, QString(), QString(), QString(), QString()};
-    const char* const text = rows.text.constData();
+    const char* const text = rows.text.data();
     QByteArrayView lastState;
     int counter = 0;
     // A row or a zip costs far less than a look at the clock, so the pump is asked every few

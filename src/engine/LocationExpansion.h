@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace ferrovane {
@@ -46,14 +47,15 @@ private:
     };
     struct CityRows {
         std::vector<CityRow> rows;
-        QByteArray text;
+        std::string text;
         qsizetype zipCount = 0;
         int zipColumn = -1;
         int stateColumn = -1;
         int cityColumn = -1;
     };
 
-    static CityRows readRows(SqliteStatement& statement);
+    // sizeLike: rows of about the size to expect, if any.
+    static CityRows readRows(SqliteStatement& statement, const CityRows& sizeLike);
     void expandRows(const QString& category, const QString& table, CityRows rows);
     void addTask(const QString& category, const QString& state, const QString& city,
                  const QString& zip);
