@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -174,6 +175,44 @@ static void BM_EngineRun(benchmark::State& state) {
         benchmark::Counter(double(places), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EngineRun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+
+// The same run started from the shown main window, as a user runs it: the status bar, the
+// progress bar and both lists take part. Within 1.3x BM_EngineRun is the aim.
+static void BM_ShownRun(benchmark::State& state) {
+    StandIns& standIns = StandIns::standIns();
+    if (!standIns.error.isEmpty()) {
+        state.SkipWithError(qPrintable(standIns.error));
+        return;
+    }
+    static bench::ThrowawayHome home; // Stop and close autosave
+    int places = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<bench::ShownWindow>();
+        shown->window.startupTimer()->stop(); // no update check inside the run
+        AppSession& session = shown->session;
+        session.settings().RandomDelay = QStringLiteral("0");
+        for (const QString& category : standIns.search.categories)
+            session.categories().append(category, true);
+        for (const QString& location : standIns.search.locations)
+            session.locations().append(location, true);
+        ProcessMessages();
+        state.ResumeTiming();
+
+        session.run().start();
+        ProcessMessages();
+
+        state.PauseTiming();
+        places = session.results().count();
+        shown.reset();
+        state.ResumeTiming();
+    }
+    if (places != Categories * Locations * PlacesPerTask)
+        state.SkipWithError("not every place was listed");
+    state.counters["places_per_s"] =
+        benchmark::Counter(double(places), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ShownRun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 // The reference: the very requests of a run, one after the other, each waited for in a local
 // event loop, through one access manager with Qt's defaults. Argument 0 keeps connections open

@@ -20,10 +20,12 @@ namespace ferrovane {
 AppSession::AppSession(const QStringList& arguments, const Seams& seams)
     : m_seams(seams)
     , m_locationExpansion(LocationDatabasePath(), m_lists.tasks, m_state, m_view)
-    , m_preparation(m_lists.categories, m_lists.locations, m_lists.tasks, m_state,
-                    [this](const QString& category, const QString& entry) {
-                        m_locationExpansion.expand(category, entry);
-                    })
+    , m_preparation(
+          m_lists.categories, m_lists.locations, m_lists.tasks, m_state,
+          [this](const QString& category, const QString& entry) {
+              m_locationExpansion.expand(category, entry);
+          },
+          [this] { m_locationExpansion.forgetTexts(); })
     , m_run(m_state, m_lists.tasks, m_view, m_preparation,
             m_seams.taskRunner != nullptr ? *m_seams.taskRunner : m_places, makeHooks()) {
     m_state.currentPage = -1;

@@ -2,6 +2,8 @@
 
 #include "app/AppSession.h"
 #include "app/DesktopIdentity.h"
+#include "app/StatusBarMirror.h"
+#include "app/StatusPanel.h"
 #include "app/panels/CategoryListPanel.h"
 #include "app/panels/LocationListPanel.h"
 #include "app/panels/ResultListPanel.h"
@@ -11,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -21,27 +22,6 @@
 #include <QVBoxLayout>
 
 namespace ferrovane {
-
-namespace {
-
-// A status bar panel of a preferred width, whatever its text, that gives way down to its
-// minimum when the window is narrower.
-class StatusPanel final : public QLabel {
-public:
-    StatusPanel(const QString& text, int preferredWidth, int minimumWidth, QWidget* parent)
-        : QLabel(text, parent)
-        , m_preferredWidth(preferredWidth) {
-        setMinimumWidth(minimumWidth);
-        setMaximumWidth(preferredWidth);
-    }
-
-    QSize sizeHint() const override { return {m_preferredWidth, QLabel::sizeHint().height()}; }
-
-private:
-    int m_preferredWidth;
-};
-
-} // namespace
 
 MainWindow::MainWindow(AppSession& session, QWidget* parent)
     : QMainWindow(parent)
@@ -124,31 +104,21 @@ void MainWindow::buildStatusBar() {
     static constexpr std::array<const char*, RunView::PanelCount> names = {
         "activityPanel",      "pagePanel",  "countPanel",
         "progressLabelPanel", "gaugePanel", "sparePanel"};
-    RunView& view = m_session.view();
     for (int panel = 0; panel < RunView::PanelCount; ++panel) {
-        auto* label = new StatusPanel(view.statusText(panel), widths[size_t(panel)],
-                                      minimumWidths[size_t(panel)], bar);
-        label->setObjectName(QLatin1String(names[size_t(panel)]));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(label);
-        m_statusPanels[size_t(panel)] = label;
+        auto* item = new StatusPanel(QString(), widths[size_t(panel)], bar);
+        item->setObjectName(QLatin1String(names[size_t(panel)]));
+        item->setMinimumWidth(minimumWidths[size_t(panel)]);
+        item->setMaximumWidth(widths[size_t(panel)]);
+        bar->addWidget(item);
+        m_statusPanels[size_t(panel)] = item;
     }
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setAccessibleName(QStringLiteral("Progress"));
     m_progress->setTextVisible(false);
-    m_progress->setRange(0, view.gaugeMax());
-    m_progress->setValue(view.gaugePosition());
     setStatusBar(bar);
-
-    connect(&view, &RunView::statusTextChanged, this, [this](int panel, const QString& text) {
-        m_statusPanels[size_t(panel)]->setText(text);
-    });
-    connect(&view, &RunView::gaugeChanged, m_progress, [this](int position, int max) {
-        m_progress->setRange(0, max);
-        m_progress->setValue(position);
-    });
+    // Texts and the gauge reach the panels through the mirror, which owns their pace.
+    new StatusBarMirror(m_session.view(), m_statusPanels, m_progress, this);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -157,7 +127,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     // The progress bar lives inside its status panel.
-    QLabel* panel = statusPanel(RunView::GaugePanel);
+    StatusPanel* panel = statusPanel(RunView::GaugePanel);
     m_progress->setParent(panel);
     m_progress->setGeometry(panel->contentsRect());
     m_progress->show();

@@ -7,7 +7,6 @@
 
 #include <array>
 
-class QLabel;
 class QProgressBar;
 class QTimer;
 
@@ -17,6 +16,7 @@ class AppSession;
 class CategoryListPanel;
 class LocationListPanel;
 class ResultListPanel;
+class StatusPanel;
 class TaskListPanel;
 class TopBar;
 
@@ -34,7 +34,7 @@ public:
     LocationListPanel& locationPanel() { return *m_locations; }
     TaskListPanel& taskPanel() { return *m_tasks; }
     ResultListPanel& resultPanel() { return *m_results; }
-    QLabel* statusPanel(RunView::Panel panel) const { return m_statusPanels[size_t(panel)]; }
+    StatusPanel* statusPanel(RunView::Panel panel) const { return m_statusPanels[size_t(panel)]; }
     QProgressBar* progressBar() const { return m_progress; }
     QTimer* startupTimer() const { return m_startupTimer; }
 
@@ -54,7 +54,7 @@ private:
     LocationListPanel* m_locations = nullptr;
     TaskListPanel* m_tasks = nullptr;
     ResultListPanel* m_results = nullptr;
-    std::array<QLabel*, RunView::PanelCount> m_statusPanels{};
+    std::array<StatusPanel*, RunView::PanelCount> m_statusPanels{};
     QProgressBar* m_progress = nullptr;
     QTimer* m_startupTimer = nullptr;
     bool m_shown = false;

@@ -69,7 +69,7 @@ protected:
     // Rearranges rows into the given order in place when it lists every row once, which spares
     // a copy of the whole storage per sort or batch. Returns false, untouched, otherwise.
     template <typename Rows> static bool permuteInPlace(Rows& rows, const std::vector<int>& order) {
-        if (order.size() != rows.size())
+        if (order.size() != size_t(rows.size()))
             return false;
         std::vector<bool> placed(order.size());
         for (size_t start = 0; start < order.size(); ++start) {

@@ -17,12 +17,6 @@ bool KeySet::insert(QString&& key) {
     return m_keys.size() != before;
 }
 
-bool KeySet::insertFolded(QString&& key) {
-    const qsizetype before = m_keys.size();
-    m_keys.insert(std::move(key));
-    return m_keys.size() != before;
-}
-
 QString KeySet::fold(const QString& key) {
     QString folded = key; // shared until foldInPlace writes to it
     foldInPlace(folded);

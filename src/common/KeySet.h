@@ -14,9 +14,6 @@ public:
     bool insert(const QString& key);
     // The same, folding the given key in place instead of a copy of it.
     bool insert(QString&& key);
-    // The same for a key already as toCaseFolded() leaves it, which is how the set folds;
-    // it skips the look at every letter.
-    bool insertFolded(QString&& key);
     // Removes the equal key when present; true when one was removed.
     bool remove(const QString& key) { return m_keys.remove(fold(key)); }
     void clear() { m_keys.clear(); }

@@ -2,56 +2,61 @@
 
 #include "common/Utilities.h"
 
-#include <iterator>
-
 namespace ferrovane {
 
 namespace {
 
-// Every task of an expansion makes a key, so it is written into one allocation and its case
-// changed on the way rather than appended piece by piece and copied. Sets non-ASCII when a
-// character at or above U+0080 was met.
+// Every task of an expansion makes a key, so it is written in one pass into storage made for
+// its length, its case changed on the way. Returns every character ORed together, so a result
+// below U+0080 means plain ASCII.
 template <typename MapAscii>
-QString joinKey(const SearchTask& task, MapAscii mapAscii, bool* nonAscii = nullptr) {
+char16_t writeKey(const SearchTask& task, char16_t* out, MapAscii mapAscii) {
     const QString* const pieces[] = {&task.category, &task.location, &task.state, &task.city,
                                      &task.zip};
-    qsizetype size = std::size(pieces) - 1;
-    for (const QString* piece : pieces)
-        size += piece->size();
-    QString key(size, Qt::Uninitialized);
-    QChar* out = key.data();
     char16_t highest = 0;
     bool first = true;
     for (const QString* piece : pieces) {
         if (!first)
-            *out++ = QLatin1Char('-');
+            *out++ = u'-';
         first = false;
-        for (const QChar c : *piece) {
-            const char16_t u = c.unicode();
-            highest |= u;
-            *out++ = QChar(mapAscii(u));
+        const auto* in = reinterpret_cast<const char16_t*>(piece->constData());
+        for (const char16_t* const end = in + piece->size(); in != end; ++in) {
+            highest |= *in;
+            *out++ = mapAscii(*in);
         }
     }
-    if (nonAscii)
-        *nonAscii = highest >= 0x80;
-    return key;
+    return highest;
+}
+
+char16_t* dataOf(QString& text) {
+    return reinterpret_cast<char16_t*>(text.data());
 }
 
 } // namespace
 
+qsizetype TaskKeyLength(const SearchTask& task) {
+    return task.category.size() + task.location.size() + task.state.size() + task.city.size() +
+           task.zip.size() + 4;
+}
+
 QString TaskKey(const SearchTask& task) {
-    return joinKey(task,
-                   [](char16_t u) { return (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u; });
+    QString key(TaskKeyLength(task), Qt::Uninitialized);
+    writeKey(task, dataOf(key),
+             [](char16_t u) { return (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u; });
+    return key;
+}
+
+bool WriteLoweredTaskKey(const SearchTask& task, char16_t* out) {
+    return writeKey(task, out, [](char16_t u) {
+               return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+           }) < 0x80;
 }
 
 QString FoldedTaskKey(const SearchTask& task) {
-    bool nonAscii = false;
-    QString key = joinKey(
-        task, [](char16_t u) { return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u; },
-        &nonAscii);
+    QString key(TaskKeyLength(task), Qt::Uninitialized);
     // Case folding maps each character alone, so folding after the ASCII lowering gives what
     // KeySet's fold of TaskKey gives.
-    if (nonAscii)
+    if (!WriteLoweredTaskKey(task, dataOf(key)))
         key = std::move(key).toCaseFolded();
     return key;
 }

@@ -24,8 +24,13 @@ struct SearchTask {
 // Category, Location, State, City and Zip joined by "-", with a-z upper-cased. Fields are not
 // escaped, so two different pairs can share a key.
 QString TaskKey(const SearchTask& task);
-// TaskKey as KeySet folds it, built in one pass for KeySet::insertFolded.
+// TaskKey as KeySet folds it (toCaseFolded), built in one pass.
 QString FoldedTaskKey(const SearchTask& task);
+// The length of TaskKey(task).
+qsizetype TaskKeyLength(const SearchTask& task);
+// Writes TaskKey with A-Z lowered, TaskKeyLength(task) characters, to out. True when every
+// character is ASCII, which makes it the folded key as well.
+bool WriteLoweredTaskKey(const SearchTask& task, char16_t* out);
 
 // A location line with both "[" and "]" names places of the location database.
 bool IsDatabaseEntry(const QString& entry);

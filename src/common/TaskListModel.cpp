@@ -10,6 +10,8 @@ namespace ferrovane {
 TaskListModel::TaskListModel(QObject* parent)
     : BatchedTableModel(parent) {}
 
+TaskListModel::~TaskListModel() = default;
+
 const QStringList& TaskListModel::captions() {
     static const QStringList list = {
         QStringLiteral("Task ID"), QStringLiteral("Category"), QStringLiteral("Location"),
@@ -50,7 +52,7 @@ QString TaskListModel::text(int row, int column) const {
 }
 
 QString TaskListModel::storedText(int row, int column) const {
-    const Row& r = m_rows[size_t(row)];
+    const Row& r = stored(row);
     if (column == TaskIdColumn)
         return QString::number(r.taskId);
     return field(r.task, column);
@@ -72,16 +74,48 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 int TaskListModel::rowOf(RowId id) const {
     settle();
     // The held row is nearly always at the front, so a scan from there is cheap.
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].id == id)
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        if (rowIn(m_order[i]).id == id)
             return int(i);
     }
     return -1;
 }
 
+const SearchTask& TaskListModel::taskInSlot(Slot slot) const {
+    static const SearchTask none;
+    // A slot whose row was removed holds an empty task.
+    return slot < m_slotsUsed ? rowIn(slot).task : none;
+}
+
+TaskListModel::Slot TaskListModel::nextSlot() const {
+    return m_freeSlots.empty() ? m_slotsUsed : m_freeSlots.back();
+}
+
+TaskListModel::Slot TaskListModel::store(const SearchTask& task, int taskId) {
+    if (!m_freeSlots.empty()) {
+        const Slot slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        rowIn(slot) = Row{m_nextId++, taskId, task};
+        return slot;
+    }
+    // A fresh row is made in its place: no empty row to clear first and overwrite.
+    const Slot slot = m_slotsUsed++;
+    if ((slot >> BlockShift) == m_blocks.size()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(size_t(BlockMask) + 1);
+    }
+    m_blocks.back().push_back(Row{m_nextId++, taskId, task});
+    return slot;
+}
+
+void TaskListModel::releaseSlot(Slot slot) {
+    rowIn(slot) = Row();
+    m_freeSlots.push_back(slot);
+}
+
 TaskListModel::RowId TaskListModel::append(const SearchTask& task) {
-    const RowId id = m_nextId++;
-    m_rows.push_back(Row{id, count() + 1, task});
+    const RowId id = m_nextId;
+    m_order.push_back(store(task, count() + 1));
     schedulePublish();
     return id;
 }
@@ -89,10 +123,17 @@ TaskListModel::RowId TaskListModel::append(const SearchTask& task) {
 void TaskListModel::appendMany(const std::vector<SearchTask>& tasks) {
     if (tasks.empty())
         return;
+    reserve(qsizetype(tasks.size()));
     int taskId = count();
     for (const SearchTask& task : tasks)
-        m_rows.push_back(Row{m_nextId++, ++taskId, task});
+        m_order.push_back(store(task, ++taskId));
     publishPending();
+}
+
+void TaskListModel::reserve(qsizetype more) {
+    m_order.reserve(m_order.size() + more);
+    const qsizetype slots = qsizetype(m_slotsUsed) + more - qsizetype(m_freeSlots.size());
+    m_blocks.reserve(size_t(slots >> BlockShift) + 1);
 }
 
 void TaskListModel::removeAt(int row) {
@@ -123,8 +164,8 @@ int compareAsText(int a, int b) {
 } // namespace
 
 int TaskListModel::compareStoredRows(int a, int b, int column) const {
-    const Row& ra = m_rows[size_t(a)];
-    const Row& rb = m_rows[size_t(b)];
+    const Row& ra = stored(a);
+    const Row& rb = stored(b);
     if (column == TaskIdColumn)
         return compareAsText(ra.taskId, rb.taskId);
     return CompareTextAscii(field(ra.task, column), field(rb.task, column));
@@ -135,20 +176,41 @@ bool TaskListModel::sortsAsText(int column) const {
 }
 
 QStringView TaskListModel::sortText(int row, int column) const {
-    return field(m_rows[size_t(row)].task, column);
+    return field(stored(row).task, column);
 }
 
 void TaskListModel::rearrangeStoredRows(const std::vector<int>& rows) {
-    if (permuteInPlace(m_rows, rows))
+    if (permuteInPlace(m_order, rows))
         return;
-    std::deque<Row> arranged;
-    for (const int row : rows)
-        arranged.push_back(std::move(m_rows[size_t(row)]));
-    m_rows = std::move(arranged);
+    if (rows.empty()) {
+        m_order.clear();
+        m_blocks.clear();
+        m_freeSlots.clear();
+        m_slotsUsed = 0;
+        return;
+    }
+    std::vector<bool> kept(size_t(m_order.size()));
+    QList<Slot> arranged;
+    arranged.reserve(qsizetype(rows.size()));
+    for (const int row : rows) {
+        arranged.push_back(m_order[row]);
+        kept[size_t(row)] = true;
+    }
+    for (qsizetype row = 0; row < m_order.size(); ++row) {
+        if (!kept[size_t(row)])
+            releaseSlot(m_order[row]);
+    }
+    m_order = std::move(arranged);
 }
 
 void TaskListModel::eraseStoredRows(int first, int last) {
-    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+    if (first == 0 && last + 1 == count()) {
+        rearrangeStoredRows({});
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        releaseSlot(m_order[row]);
+    m_order.erase(m_order.begin() + first, m_order.begin() + last + 1);
 }
 
 } // namespace ferrovane

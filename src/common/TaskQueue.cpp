@@ -3,7 +3,7 @@
 namespace ferrovane {
 
 bool TaskQueue::addNew(const SearchTask& task) {
-    if (!m_keys.insertFolded(FoldedTaskKey(task)))
+    if (!m_keys.insert(task, m_model.nextSlot()))
         return false;
     m_model.append(task);
     m_changed = true;
@@ -11,14 +11,18 @@ bool TaskQueue::addNew(const SearchTask& task) {
 }
 
 void TaskQueue::addLoaded(const std::vector<SearchTask>& tasks) {
-    for (const SearchTask& task : tasks)
-        m_keys.insert(TaskKey(task));
-    m_model.appendMany(tasks);
+    m_keys.reserve(m_keys.size() + qsizetype(tasks.size()));
+    m_model.reserve(qsizetype(tasks.size()));
+    for (const SearchTask& task : tasks) {
+        m_keys.insert(task, m_model.nextSlot());
+        m_model.append(task);
+    }
+    m_model.publishPending();
     m_changed = m_changed || !tasks.empty();
 }
 
 void TaskQueue::removeAt(int row) {
-    m_keys.remove(TaskKey(m_model.task(row)));
+    m_keys.remove(m_model.task(row));
     m_model.removeAt(row);
     m_changed = true;
 }
@@ -26,7 +30,7 @@ void TaskQueue::removeAt(int row) {
 void TaskQueue::removeRows(const QList<int>& rows) {
     for (int row : rows) {
         if (row >= 0 && row < m_model.count()) {
-            m_keys.remove(TaskKey(m_model.task(row)));
+            m_keys.remove(m_model.task(row));
             m_changed = true;
         }
     }

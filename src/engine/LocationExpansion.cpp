@@ -32,6 +32,15 @@ QString querySql(const QString& table, int query) {
     return QString::fromLatin1(shapes[query]).arg(table);
 }
 
+// Zips and nearly every city name are plain ASCII, which widens to text without a UTF-8 decode.
+QString plainText(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
 [[noreturn]] void raiseReadError(const QString& reason) {
     throw AppError(QStringLiteral("Could not read the location database: ") + reason);
 }
@@ -105,13 +114,17 @@ void LocationExpansion::readCities(const QString& category, const QString& table
     std::optional<SqliteStatement> statement = db.prepare(querySql(table, int(query)), parameters);
     if (!statement)
         raiseReadError(db.errorText());
-    expandRows(category, table, readRows(*statement));
+    // The same entry for the next category reads as many rows as the last query.
+    expandRows(category, table, readRows(*statement, m_madeTexts.rows));
 }
 
-LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& statement) {
+LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& statement,
+                                                        const CityRows& sizeLike) {
     // All rows are read before the first task so the bar knows its length. Only the three
     // columns are kept, as UTF-8 in one buffer: texts are made as their tasks are.
     CityRows rows;
+    rows.rows.reserve(sizeLike.rows.size());
+    rows.text.reserve(sizeLike.text.size());
     rows.zipColumn = statement.columnIndex(QStringLiteral("zipcodes"));
     rows.stateColumn = statement.columnIndex(QStringLiteral("statecod"));
     rows.cityColumn = statement.columnIndex(QStringLiteral("citydesc"));
@@ -119,7 +132,7 @@ LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& stateme
         if (column < 0)
             return QByteArrayView();
         const QByteArrayView value = statement.columnUtf8(column);
-        rows.text.append(value);
+        rows.text.append(value.data(), size_t(value.size()));
         return value;
     };
     for (;;) {
@@ -129,20 +142,19 @@ LocationExpansion::CityRows LocationExpansion::readRows(SqliteStatement& stateme
         if (!*more)
             break;
         CityRow row;
-        row.stateFrom = rows.text.size();
+        row.stateFrom = qsizetype(rows.text.size());
         append(rows.stateColumn);
-        row.cityFrom = rows.text.size();
+        row.cityFrom = qsizetype(rows.text.size());
         append(rows.cityColumn);
-        row.zipsFrom = rows.text.size();
+        row.zipsFrom = qsizetype(rows.text.size());
         rows.zipCount += append(rows.zipColumn).count(',') + 1;
-        row.zipsTo = rows.text.size();
+        row.zipsTo = qsizetype(rows.text.size());
         rows.rows.push_back(row);
     }
     return rows;
 }
 
-void LocationExpansion::expandRows(const QString& category, const QString& table,
-                                   const CityRows& rows) {
+void LocationExpansion::expandRows(const QString& category, const QString& table, CityRows rows) {
     if (rows.rows.empty())
         return;
     m_view.setGaugeMax(int(rows.rows.size()));
@@ -158,27 +170,51 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
     };
     if (rows.zipColumn >= 0)
         m_tasks.reserve(rows.zipCount);
+    // The same entry is expanded once per category and reads the very same rows each time:
+    // their city and zip texts are then made once and shared by the tasks of every category.
+    const bool reuse = !m_madeTexts.texts.empty() && m_madeTexts.rows.text == rows.text &&
+                       m_madeTexts.rows.rows == rows.rows;
+    std::vector<QString> made;
+    if (!reuse)
+        made.reserve(rows.rows.size() + size_t(rows.zipCount));
+    size_t nextMade = 0;
+    const auto textAt = [&](const char* from, const char* to) -> const QString& {
+        if (reuse)
+            return m_madeTexts.texts[nextMade++];
+        made.push_back(plainText(QByteArrayView(from, to - from)));
+        return made.back();
+    };
     // One task reused for every zip: its texts are shared with the rows added, never copied.
     SearchTask task{category, QString(), QString(), QString(), QString()};
-    const char* const text = rows.text.constData();
+    const char* const text = rows.text.data();
     QByteArrayView lastState;
     int counter = 0;
+    // A row or a zip costs far less than a look at the clock, so the pump is asked every few
+    // steps and processes messages at most once per its interval.
     ThrottledMessagePump pump;
+    unsigned steps = 0;
+    const auto keepAlive = [&] {
+        if (steps++ % 8 == 0)
+            pump.processMessages();
+    };
+    bool stopped = false;
     for (const CityRow& row : rows.rows) {
         m_view.setGaugePosition(++counter);
-        if (m_state.stopRequested)
+        if (m_state.stopRequested) {
+            stopped = true;
             break;
-        pump.processMessages();
+        }
+        keepAlive();
         requireColumn(rows.zipColumn, QStringLiteral("zipcodes"));
         requireColumn(rows.stateColumn, QStringLiteral("statecod"));
         requireColumn(rows.cityColumn, QStringLiteral("citydesc"));
         // A state's rows share one text.
         const QByteArrayView state(text + row.stateFrom, row.cityFrom - row.stateFrom);
         if (state != lastState || lastState.data() == nullptr) {
-            task.state = QString::fromUtf8(state);
+            task.state = plainText(state);
             lastState = state;
         }
-        task.city = QString::fromUtf8(text + row.cityFrom, row.zipsFrom - row.cityFrom);
+        task.city = textAt(text + row.cityFrom, text + row.zipsFrom);
         // The list is split at every ",", and one blank after a comma is dropped: the zips
         // are written "a,b" or "a, b".
         const char* piece = text + row.zipsFrom;
@@ -186,10 +222,12 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
         for (;;) {
             const auto* comma = static_cast<const char*>(std::memchr(piece, ',', end - piece));
             const char* const pieceEnd = comma != nullptr ? comma : end;
-            if (m_state.stopRequested)
+            if (m_state.stopRequested) {
+                stopped = true;
                 break;
-            pump.processMessages();
-            task.zip = QString::fromUtf8(piece, pieceEnd - piece);
+            }
+            keepAlive();
+            task.zip = textAt(piece, pieceEnd);
             m_tasks.addNew(task);
             if (comma == nullptr)
                 break;
@@ -198,6 +236,14 @@ void LocationExpansion::expandRows(const QString& category, const QString& table
                 ++piece;
         }
     }
+    if (!reuse && !stopped) {
+        m_madeTexts.rows = std::move(rows);
+        m_madeTexts.texts = std::move(made);
+    }
+}
+
+void LocationExpansion::forgetTexts() {
+    m_madeTexts = MadeTexts();
 }
 
 void LocationExpansion::addTask(const QString& category, const QString& state, const QString& city,

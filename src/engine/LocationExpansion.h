@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace ferrovane {
@@ -28,6 +29,9 @@ public:
 
     static QString waitText();
 
+    // Drops the texts kept from the last query read; task preparation calls it when it ends.
+    void forgetTexts();
+
 private:
     enum class Query { States, AllStates, City };
 
@@ -39,22 +43,32 @@ private:
         qsizetype cityFrom;
         qsizetype zipsFrom;
         qsizetype zipsTo;
+        friend bool operator==(const CityRow&, const CityRow&) = default;
     };
     struct CityRows {
         std::vector<CityRow> rows;
-        QByteArray text;
+        std::string text;
         qsizetype zipCount = 0;
         int zipColumn = -1;
         int stateColumn = -1;
         int cityColumn = -1;
     };
 
-    static CityRows readRows(SqliteStatement& statement);
-    void expandRows(const QString& category, const QString& table, const CityRows& rows);
+    // sizeLike: rows of about the size to expect, if any.
+    static CityRows readRows(SqliteStatement& statement, const CityRows& sizeLike);
+    void expandRows(const QString& category, const QString& table, CityRows rows);
     void addTask(const QString& category, const QString& state, const QString& city,
                  const QString& zip);
 
+    // The city and zip texts made for the last query that was expanded to its end, in the
+    // order they were made, with the rows they were made from.
+    struct MadeTexts {
+        CityRows rows;
+        std::vector<QString> texts;
+    };
+
     QString m_databasePath;
+    MadeTexts m_madeTexts;
     TaskQueue& m_tasks;
     RunState& m_state;
     RunView& m_view;

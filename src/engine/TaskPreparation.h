@@ -17,8 +17,10 @@ public:
     // Adds the database tasks of one bracketed entry.
     using DatabaseExpansion = std::function<void(const QString& category, const QString& entry)>;
 
+    // ended: called when a preparation is over, however it ended.
     TaskPreparation(const CheckListModel& categories, const CheckListModel& locations,
-                    TaskQueue& tasks, const RunState& state, DatabaseExpansion expansion = {});
+                    TaskQueue& tasks, const RunState& state, DatabaseExpansion expansion = {},
+                    std::function<void()> ended = {});
 
     void prepareTasks();
     // True while prepareTasks walks the lists; the list commands that add, change or remove
@@ -31,6 +33,7 @@ private:
     TaskQueue& m_tasks;
     const RunState& m_state;
     DatabaseExpansion m_expandDatabaseEntry;
+    std::function<void()> m_ended;
     bool m_preparing = false;
 };
 

@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
         QVERIFY(boxes.shown().first().text.contains("[US Location: Texas (TX)-Austin]"));
         QVERIFY(!w.state().runInProgress);
-        QCOMPARE(f.panelText(RunView::ActivityPanel), LocationExpansion::waitText());
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel), LocationExpansion::waitText());
     }
 };
 

@@ -30,9 +30,9 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int movedTo = 0;
-        connect(&f.session.view(), &RunView::gaugeChanged, this, [&](int position, int) {
+        connect(w.progressBar(), &QProgressBar::valueChanged, this, [&](int position) {
             if (position > 0 && movedTo == 0) {
-                movedTo = w.progressBar()->value();
+                movedTo = position;
                 f.stopButton()->click();
             }
         });
@@ -41,8 +41,8 @@ private Q_SLOTS:
         QVERIFY(movedTo > 0);
         QTRY_VERIFY(server.exchanges().first().cutByClient);
         QCOMPARE(source, QString("old"));
-        QCOMPARE(w.progressBar()->value(), 0);
-        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Proccess stopped."));
+        QTRY_COMPARE(w.progressBar()->value(), 0);
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel), QString("Proccess stopped."));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "common/AppError.h"
 #include "data/DataFolder.h"
 #include "engine/TaskRunner.h"
+#include "support/EventCounter.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -71,6 +72,33 @@ private Q_SLOTS:
         QCOMPARE(f.stopButton()->text(), QString("Stop"));
     }
 
+    void theLastTextOfABurstIsOnScreenAndTheStatusBarKeepsItsLayout() {
+        WindowFixture f;
+        MainWindow& w = f.window;
+        w.show();
+        w.startupTimer()->stop(); // nothing but the burst writes to the status bar
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EventCounter requests(QEvent::LayoutRequest);
+        w.statusBar()->installEventFilter(&requests);
+        QCoreApplication::sendPostedEvents();
+        requests.count = 0;
+
+        RunView& view = f.session.view();
+        view.setGaugeMax(2000);
+        for (int i = 1; i <= 2000; ++i) {
+            view.setStatusText(RunView::ActivityPanel, QString(i % 7, '.') + QString::number(i));
+            view.setStatusText(RunView::CountPanel, QString::number(i) + " items listed");
+            view.setGaugePosition(i);
+        }
+        view.setStatusText(RunView::ActivityPanel, "Process completed sucessfully!");
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
+                     QString("Process completed sucessfully!"));
+        QTRY_COMPARE(f.panelText(RunView::CountPanel), QString("2000 items listed"));
+        QTRY_COMPARE(w.progressBar()->value(), 2000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(requests.count, 0);
+    }
+
     void startupStepRunsOnceAndReenablesStart() {
         WindowFixture f;
         QSignalSpy spy(&f.session.view(), &RunView::startEnabledChanged);
@@ -129,10 +157,10 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg,
                              "Task failed: Dentist in Boston (key service: connection refused)");
         QTest::mouseClick(f.startButton(), Qt::LeftButton);
-        QCOMPARE(f.panelText(RunView::ActivityPanel),
-                 QString("Process completed: 1 of 1 tasks failed (key service: connection "
-                         "refused)"));
-        QCOMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
+                     QString("Process completed: 1 of 1 tasks failed (key service: connection "
+                             "refused)"));
+        QTRY_COMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
         QCOMPARE(f.session.tasks().count(), 0);
     }
 
@@ -154,7 +182,8 @@ private Q_SLOTS:
         fail = false;
         f.boxes.answer({true}); // continue the pending task
         f.window.topBar().start();
-        QCOMPARE(f.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
+                     QString("Process completed sucessfully!"));
     }
 
     void closingAsksOnlyWithResultsAndAlwaysAutosaves() {

@@ -174,8 +174,10 @@ private Q_SLOTS:
 
         QCOMPARE(w.lists().tasks.count(), 0);
         QCOMPARE(names(w), ListedNames);
-        QCOMPARE(fx.panelText(RunView::CountPanel), QString("5 items listed"));
-        QCOMPARE(fx.panelText(RunView::ActivityPanel), QString("Process completed sucessfully!"));
+        // Read from the view: the start-up step's update check may empty panel 0 soon after.
+        QCOMPARE(w.view().statusText(RunView::CountPanel), QString("5 items listed"));
+        QCOMPARE(w.view().statusText(RunView::ActivityPanel),
+                 QString("Process completed sucessfully!"));
 
         const BusinessRecord& umlaut = w.lists().results.record(1);
         QCOMPARE(
@@ -237,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(w.lists().tasks.task(0).category, QString("Bakery"));
         QCOMPARE(w.lists().tasks.task(0).location, QString("Chicago, IL"));
         QCOMPARE(names(w), ListedNames.mid(0, 2));
-        QCOMPARE(fx.panelText(RunView::ActivityPanel), QString("Proccess stopped."));
+        QCOMPARE(w.view().statusText(RunView::ActivityPanel), QString("Proccess stopped."));
 
         boxes.answer({true}); // continue the pending tasks
         QTest::mouseClick(fx.startButton(), Qt::LeftButton);

@@ -120,8 +120,8 @@ private Q_SLOTS:
         for (const QString& id : met)
             QVERIFY(results.isMet(id));
         QCOMPARE(QFile::exists(f.session.state().tempItemsPath), autosaved);
-        QCOMPARE(f.panelText(RunView::CountPanel),
-                 autosaved ? QString::number(remaining.size()) + " items listed" : "stale");
+        QTRY_COMPARE(f.panelText(RunView::CountPanel),
+                     autosaved ? QString::number(remaining.size()) + " items listed" : "stale");
     }
 
     void aDeletedPlaceCountsAsNotMet() {

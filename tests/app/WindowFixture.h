@@ -2,10 +2,10 @@
 
 #include "SessionFixture.h"
 #include "app/MainWindow.h"
+#include "app/StatusPanel.h"
 #include "app/panels/TaskListPanel.h"
 #include "app/panels/TopBar.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace ferrovane::test {

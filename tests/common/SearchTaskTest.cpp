@@ -95,11 +95,6 @@ private Q_SLOTS:
         QFETCH(QString, city);
         const SearchTask task{category, QString(), "tx", city, "75201"};
         QCOMPARE(FoldedTaskKey(task), TaskKey(task).toCaseFolded());
-        KeySet keys;
-        QVERIFY(keys.insertFolded(FoldedTaskKey(task)));
-        QVERIFY(keys.contains(TaskKey(task)));
-        QVERIFY(!keys.insert(TaskKey(task)));
-        QCOMPARE(keys.size(), 1);
     }
 
     void databaseEntryNeedsBothBrackets() {

@@ -6,6 +6,7 @@
 
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
+#include "app/StatusPanel.h"
 #include "app/dialogs/ListDialogs.h"
 #include "app/panels/ResultListPanel.h"
 #include "app/panels/TaskListPanel.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QThread>
@@ -91,6 +93,19 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     session.results().model().publishPending();
+    // The status bar takes the last texts and gauge state at its own pace.
+    const auto statusShown = [&] {
+        for (int panel = 0; panel < RunView::PanelCount; ++panel) {
+            if (window.statusPanel(RunView::Panel(panel))->text() !=
+                session.view().statusText(panel))
+                return false;
+        }
+        return window.progressBar()->value() == session.view().gaugePosition();
+    };
+    if (!waitFor(statusShown, 5000)) {
+        std::fprintf(stderr, "the status bar did not show the run's end\n");
+        return 1;
+    }
     // A few rows highlighted, as after a click, so the picture shows a selection.
     QTableView* results = window.resultPanel().list();
     results->selectRow(1);

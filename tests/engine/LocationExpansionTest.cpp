@@ -176,6 +176,39 @@ private Q_SLOTS:
         QCOMPARE(x.view.statusText(RunView::ActivityPanel), QString());
     }
 
+    void anEntryExpandedForSeveralCategoriesGivesEachItsOwnTasks() {
+        Expansion x;
+        const QString allUs = "[US Location: All States-All Cities-All Zips]";
+        const QList<std::pair<QString, QString>> calls = {
+            {"Dentist", allUs},           {"Baker", allUs}, {"Florist", "[US States: TX,MA]"},
+            {"Cook", "[CAN States: QC]"}, {"Cook", allUs},  {"Baker", "[CAN States: QC]"}};
+        for (const auto& [category, entry] : calls)
+            x.expansion.expand(category, entry);
+        const auto tasksOf = [&](const QString& category) {
+            QStringList list;
+            for (int r = 0; r < x.lists.tasks.count(); ++r) {
+                const SearchTask& t = x.lists.tasks.task(r);
+                if (t.category == category)
+                    list.append(t.state + "|" + t.city + "|" + t.zip);
+            }
+            return list;
+        };
+        const QString montreal = QString::fromUtf8("QC|Montr\u00E9al|H2X");
+        QCOMPARE(tasksOf("Dentist"), kAllUs);
+        QCOMPARE(tasksOf("Baker"), kAllUs + QStringList{montreal});
+        QCOMPARE(tasksOf("Florist"),
+                 (QStringList{"TX|Austin|73301", "TX|Austin|73344", "TX|Dallas|75201",
+                              "TX|Dallas|75202", "MA|Agawam|1001"}));
+        QCOMPARE(tasksOf("Cook"), QStringList{montreal} + kAllUs);
+
+        // Rows whose texts run together alike but split otherwise are read for what they are.
+        Expansion y({{"uscities", {"statecod", "citydesc", "zipcodes"}, {{"AB", "C", "1,2"}}},
+                     {"cancities", {"statecod", "citydesc", "zipcodes"}, {{"A", "BC", "1,2"}}}});
+        y.expansion.expand("Dentist", "[US States: AB]");
+        y.expansion.expand("Dentist", "[CAN States: A]");
+        QCOMPARE(y.tasks(), (QStringList{"AB|C|1", "AB|C|2", "A|BC|1", "A|BC|2"}));
+    }
+
     void rowsOfOneCityExpandOneByOne() {
         Expansion x({{"uscities",
                       {"statecod", "citydesc", "zipcodes"},

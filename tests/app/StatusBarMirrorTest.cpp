@@ -1,0 +1,105 @@
+#include "app/StatusBarMirror.h"
+#include "app/StatusPanel.h"
+#include "support/EventCounter.h"
+#include "support/TestMain.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QProgressBar>
+#include <QTest>
+#include <QWidget>
+
+using namespace ferrovane;
+using namespace ferrovane::test;
+
+namespace {
+
+quint32 g_now = 1000;
+quint32 frozenClock() {
+    return g_now;
+}
+
+// A view mirrored onto panels and a bar of a shown window, on a clock that moves only when a
+// test moves it.
+struct Mirrored {
+    RunView view;
+    QWidget window;
+    StatusBarMirror::Panels panels{};
+    QProgressBar* gauge = new QProgressBar(&window);
+    StatusBarMirror* mirror = nullptr;
+
+    Mirrored() {
+        for (size_t p = 0; p < panels.size(); ++p) {
+            panels[p] = new StatusPanel(QString(), 200, &window);
+            panels[p]->setGeometry(0, int(p) * 20, 200, 20);
+        }
+        gauge->setGeometry(0, 130, 200, 20);
+        mirror = new StatusBarMirror(view, panels, gauge, &window, &frozenClock);
+        window.resize(220, 160);
+        window.show();
+    }
+    StatusPanel* activity() const { return panels[RunView::ActivityPanel]; }
+};
+
+} // namespace
+
+class StatusBarMirrorTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void panelsStartWithTheViewsTexts() {
+        Mirrored m;
+        QCOMPARE(m.panels[RunView::PagePanel]->text(), QString("Page:"));
+        QCOMPARE(m.panels[RunView::CountPanel]->text(), QString("0 items listed"));
+        QCOMPARE(m.panels[RunView::ProgressLabelPanel]->text(), QString("Progress:"));
+        // Screen readers read a panel as they read a label.
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(m.panels[1]);
+        QVERIFY(panel != nullptr);
+        QCOMPARE(panel->role(), QAccessible::StaticText);
+        QCOMPARE(panel->text(QAccessible::Name), QString("Page:"));
+    }
+
+    void aBurstShowsItsFirstTextAtOnceAndItsLastAtTheIntervalsEnd() {
+        Mirrored m;
+        g_now += StatusBarMirror::Interval; // quiet since the panels were filled
+        m.view.setStatusText(RunView::ActivityPanel, "text 0");
+        QCOMPARE(m.activity()->text(), QString("text 0"));
+        for (int i = 1; i <= 500; ++i)
+            m.view.setStatusText(RunView::ActivityPanel, QString("text %1").arg(i));
+        m.view.setStatusText(RunView::CountPanel, "7 items listed");
+        QCOMPARE(m.activity()->text(), QString("text 0")); // the burst waits
+        QTRY_COMPARE(m.activity()->text(), QString("text 500"));
+        QCOMPARE(m.panels[RunView::CountPanel]->text(), QString("7 items listed"));
+
+        // After a quiet interval the next text shows at once again.
+        g_now += StatusBarMirror::Interval;
+        m.view.setStatusText(RunView::ActivityPanel, "Data saved!");
+        QCOMPARE(m.activity()->text(), QString("Data saved!"));
+    }
+
+    void theGaugeTakesItsLastStateAndIsNeverRepaintedOnTheSpot() {
+        Mirrored m;
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window));
+        EventCounter paints(QEvent::Paint);
+        m.gauge->installEventFilter(&paints);
+        g_now += StatusBarMirror::Interval;
+        m.view.setGaugeMax(200); // shown at once
+        QCOMPARE(m.gauge->maximum(), 200);
+        for (int position = 1; position <= 200; ++position)
+            m.view.setGaugePosition(position);
+        QCOMPARE(m.gauge->value(), 0);
+        QTRY_COMPARE(m.gauge->value(), 200);
+
+        // A flush that moves the bar the whole way leaves the painting to the event loop.
+        QTRY_VERIFY(paints.count > 0);
+        const int paintsBefore = paints.count;
+        g_now += StatusBarMirror::Interval;
+        m.view.setGaugePosition(0);
+        QCOMPARE(m.gauge->value(), 0);
+        QCOMPARE(paints.count, paintsBefore);
+        QTRY_VERIFY(paints.count > paintsBefore);
+    }
+};
+
+FERROVANE_TEST(StatusBarMirrorTest)
+#include "StatusBarMirrorTest.moc"
