@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -14,7 +15,35 @@ inline char16_t foldAscii(char16_t c) {
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
+// The next surrogate at or after from that is not part of a pair; -1 when there is none.
+qsizetype nextLoneSurrogate(QStringView text, qsizetype from) {
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!QChar::isSurrogate(c))
+            continue;
+        if (!QChar::isHighSurrogate(c) || i + 1 == size ||
+            !QChar::isLowSurrogate(text[i + 1].unicode()))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
 } // namespace
+
+bool HasLoneSurrogate(QStringView text) {
+    // Surrogates are rare: one quick pass finds none in nearly every text.
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }) &&
+           nextLoneSurrogate(text, 0) >= 0;
+}
+
+QString WellFormedText(QStringView text) {
+    QString clean = text.toString();
+    for (qsizetype i = nextLoneSurrogate(clean, 0); i >= 0; i = nextLoneSurrogate(clean, i + 1))
+        clean[i] = QChar::ReplacementCharacter;
+    return clean;
+}
 
 QStringList Split(const QString& s, const QString& separator) {
     QStringList pieces;
@@ -75,14 +104,8 @@ QString CleanText(const QString& s) {
 QString URLEncode(const QString& s) {
     // A query value reaches the server as the text typed: "&", "=", "+" and "/" must not end
     // or split it, and every other character goes as its UTF-8 bytes, which is what services
-    // decode. A lone surrogate becomes U+FFFD.
-    QString text = s;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (text.at(i).isSurrogate())
-            text[i] = QChar(QChar::ReplacementCharacter); // UTF-8 would make it "?"
-    }
+    // decode. A lone surrogate becomes U+FFFD (UTF-8 would make it "?").
+    const QString text = HasLoneSurrogate(s) ? WellFormedText(s) : s;
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 

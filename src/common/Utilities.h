@@ -19,6 +19,11 @@ QString CleanText(const QString& s);
 // the upper-case "%XX" escapes of its UTF-8 bytes.
 QString URLEncode(const QString& s);
 
+// The text with every surrogate that is not part of a pair replaced by U+FFFD; no UTF encodes
+// a lone one.
+QString WellFormedText(QStringView text);
+bool HasLoneSurrogate(QStringView text);
+
 int CountChar(const QString& s, QChar c);
 
 // Removes every CR and LF, then trims characters up to U+0020 from both ends.

@@ -1,6 +1,7 @@
 #include "data/TextCodec.h"
 
 #include "common/CodePage1252.h"
+#include "common/Utilities.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -50,35 +51,7 @@ void forEachByteLine(QByteArrayView bytes, Line&& line, Break&& lineBreak) {
         line(start, size);
 }
 
-// The next surrogate at or after from that is not part of a pair; -1 when there is none.
-qsizetype nextLoneSurrogate(QStringView text, qsizetype from) {
-    const qsizetype size = text.size();
-    for (qsizetype i = from; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (!QChar::isSurrogate(c))
-            continue;
-        if (!QChar::isHighSurrogate(c) || i + 1 == size ||
-            !QChar::isLowSurrogate(text[i + 1].unicode()))
-            return i;
-        ++i;
-    }
-    return -1;
-}
-
 } // namespace
-
-bool HasLoneSurrogate(QStringView text) {
-    // Surrogates are rare: one quick pass finds none in nearly every text.
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }) &&
-           nextLoneSurrogate(text, 0) >= 0;
-}
-
-QString WellFormedText(QStringView text) {
-    QString clean = text.toString();
-    for (qsizetype i = nextLoneSurrogate(clean, 0); i >= 0; i = nextLoneSurrogate(clean, i + 1))
-        clean[i] = QChar::ReplacementCharacter;
-    return clean;
-}
 
 DecodedText DecodeText(const QByteArray& bytes) {
     // The mark has been taken off: a U+FEFF after it is text and stays (ConvertInitialBom).

@@ -29,11 +29,6 @@ DecodedText DecodeText(const QByteArray& bytes);
 // U+FFFD.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
 
-// The text with every surrogate that is not part of a pair replaced by U+FFFD; no UTF encodes
-// a lone one.
-QString WellFormedText(QStringView text);
-bool HasLoneSurrogate(QStringView text);
-
 // Calls f with every line of the text, split at CR LF, lone CR and lone LF; a line break at
 // the end adds no line.
 template <class F> void ForEachLine(QStringView text, F&& f) {

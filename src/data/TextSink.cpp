@@ -1,6 +1,6 @@
 #include "data/TextSink.h"
 
-#include "data/TextCodec.h"
+#include "common/Utilities.h"
 
 #include <QDir>
 #include <QSaveFile>

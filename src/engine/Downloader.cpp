@@ -10,10 +10,12 @@
 #include "platform/TlsTrust.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace ferrovane {
 
@@ -200,10 +202,8 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
     fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
     url = withFirstHttpAsHttps(url);
-    const struct Running {
-        HttpClient*& slot;
-        ~Running() { slot = nullptr; }
-    } running{m_secondClient = &fresh};
+    const auto running = qScopeGuard(
+        [this, outer = std::exchange(m_secondClient, &fresh)] { m_secondClient = outer; });
     const HttpResult page = fresh.get(url);
     spendLimitIfCut(page, deadline);
     return takePage(page, source);

@@ -7,9 +7,11 @@
 #include "platform/HttpClient.h"
 #include "platform/TlsTrust.h"
 
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <array>
+#include <utility>
 
 namespace ferrovane {
 
@@ -99,10 +101,8 @@ void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
         // A client of its own for every post: nothing of one post (cookies, connections)
         // carries over to the next. Stop reaches it through abort().
         HttpClient client(m_tls);
-        const struct Running {
-            HttpClient*& slot;
-            ~Running() { slot = nullptr; }
-        } running{m_running = &client};
+        const auto running =
+            qScopeGuard([this, outer = std::exchange(m_running, &client)] { m_running = outer; });
         client.setHeader(QByteArrayLiteral("User-Agent"), UserAgent);
         client.setRedirectMaximum(RedirectMaximum);
         client.setConnectTimeout(m_timeouts.connectMs);

@@ -13,6 +13,7 @@
 #include "engine/LinkPolicy.h"
 #include "engine/PageDownloader.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 
@@ -95,9 +96,8 @@ bool PlacesSearch::downloadServiceLink(const QString& url, QString& page) {
         return false;
     m_downloader.setRedirectCheck(
         [service](const QUrl& next) { return mayFollowLink(service, next); });
-    const bool arrived = m_downloader.download(url, page, true);
-    m_downloader.setRedirectCheck({});
-    return arrived;
+    const auto lift = qScopeGuard([this] { m_downloader.setRedirectCheck({}); });
+    return m_downloader.download(url, page, true);
 }
 
 void PlacesSearch::runTask(const SearchTask& task) {

@@ -352,8 +352,7 @@ void SettingsDialog::acceptIfValid() {
     const bool anyUsable = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return proxyFromRandomLine(line).has_value();
     });
-    if (m_randomProxy->isChecked() &&
-        (CleanText(m_randomProxies->toPlainText()).isEmpty() || !anyUsable)) {
+    if (m_randomProxy->isChecked() && !anyUsable) {
         m_boxes.warning(QStringLiteral("Please enter at least one valid proxy."));
         return;
     }
