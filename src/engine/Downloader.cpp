@@ -6,6 +6,7 @@
 #include "common/RunView.h"
 #include "common/Settings.h"
 #include "common/WholeNumber.h"
+#include "platform/HostLookup.h"
 #include "platform/ReplyText.h"
 #include "platform/TlsTrust.h"
 
@@ -32,6 +33,9 @@ constexpr int InitialRedirectMaximum = 3;
 constexpr int RedirectMaximum = 15;
 constexpr int ReadTimeout = 30000;
 constexpr int DirectReadTimeout = 60000;
+// A resolver that does not answer in this time leaves the addresses unknown; the request
+// itself then meets the same resolver.
+constexpr int HostLookupTimeout = 15000;
 constexpr qint32 SecondAttemptPause = 500;
 // The longest wait whose milliseconds fit a signed 32-bit number.
 constexpr qint32 MaxDelaySeconds = std::numeric_limits<qint32>::max() / 1000;
@@ -295,6 +299,14 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
         // As download: a failed page, never an error.
     }
     return false;
+}
+
+QList<QHostAddress> Downloader::hostAddresses(const QString& host) {
+    if (m_hostLookup)
+        return m_hostLookup(host);
+    return LookUpHost(
+               host, [this] { return m_state.stopRequested; }, HostLookupTimeout)
+        .addresses;
 }
 
 void Downloader::cutRequests() {

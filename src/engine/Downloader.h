@@ -51,6 +51,12 @@ public:
     }
     QString lastFailure() const override { return m_lastFailure; }
     void setTimeLimit(QDeadlineTimer limit) override { m_timeLimit = limit; }
+    // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
+    QList<QHostAddress> hostAddresses(const QString& host) override;
+    // Answers hostAddresses in place of the system's resolver (tests); empty restores it.
+    void setHostLookup(std::function<QList<QHostAddress>(const QString& host)> lookUp) {
+        m_hostLookup = std::move(lookUp);
+    }
 
     // Cuts the requests in flight, the main client's and a second attempt's (Stop, window
     // close), whether or not bytes are moving.
@@ -92,6 +98,7 @@ private:
     HttpClient* m_secondClient = nullptr; // while a second attempt runs
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
+    std::function<QList<QHostAddress>(const QString& host)> m_hostLookup;
     QString m_lastFailure;
     QDeadlineTimer m_timeLimit{QDeadlineTimer::Forever};
     qint64 m_configuredDeadline = 0;

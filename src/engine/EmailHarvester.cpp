@@ -27,6 +27,10 @@ bool isWebAddress(const QUrl& url) {
            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
+HostAddressLookup hostLookupOf(PageDownloader& downloader) {
+    return [&downloader](const QString& host) { return downloader.hostAddresses(host); };
+}
+
 // The address a relative link is resolved against: absolute, or made so with "http://".
 QUrl absoluteBase(const QString& address) {
     const QUrl url(address);
@@ -85,7 +89,7 @@ void EmailHarvester::fillKeywords() {
     m_addressKeywords = m_anchorKeywords;
 }
 
-QString EmailHarvester::harvestWebsite(const QString& address) {
+QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& namedBy) {
     if (!address.isEmpty() && m_config.skipText.contains(address, Qt::CaseSensitive))
         return QString();
     m_websiteUrl = address;
@@ -100,8 +104,12 @@ QString EmailHarvester::harvestWebsite(const QString& address) {
     // into the user's own network, not even through a redirect. And one website costs a
     // bounded time, however many pages it has and however slowly they come.
     const QUrl site = absoluteBase(address);
+    const HostAddressLookup lookUp = hostLookupOf(m_downloader);
+    // The website is a link of the page that named it, under the same rule.
+    if (!namedBy.isEmpty() && !mayFollowLink(namedBy, site, lookUp))
+        return QString();
     m_downloader.setRedirectCheck(
-        [site](const QUrl& target) { return mayFollowLink(site, target); });
+        [site, lookUp](const QUrl& target) { return mayFollowLink(site, target, lookUp); });
     m_downloader.setTimeLimit(QDeadlineTimer(m_config.budgetMilliseconds));
     const struct SiteScope {
         PageDownloader& downloader;
@@ -190,8 +198,9 @@ void EmailHarvester::findContactPages(const QString& page) {
             });
             continue;
         }
-        if (!isWebAddress(target) || !mayFollowLink(website, target) ||
-            !mayFollowLink(base, target))
+        const HostAddressLookup lookUp = hostLookupOf(m_downloader);
+        if (!isWebAddress(target) || !mayFollowLink(website, target, lookUp) ||
+            !mayFollowLink(base, target, lookUp))
             continue;
         const QUrl page = target.adjusted(QUrl::RemoveFragment);
         if (page == home || pages.size() >= MaxContactPages)

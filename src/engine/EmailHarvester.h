@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace ferrovane {
 
@@ -40,13 +41,15 @@ public:
 
     // The addresses found on the website joined by ";", or empty text: at most
     // MaxEmailAddresses, and no more than fit one stored value. When the website's time budget
-    // has passed, what was found by then.
-    QString harvestWebsite(const QString& address);
+    // has passed, what was found by then. namedBy is the page or service that named the
+    // website: one in the user's own network is harvested only when namedBy lies in that
+    // same network (mayFollowLink); an empty namedBy leaves the website itself unchecked.
+    QString harvestWebsite(const QString& address, const QUrl& namedBy = QUrl());
     // Collects the home page's links that look like contact pages and makes them absolute,
     // relative to the home page as a browser does (after redirects, when the download routine
     // knows where the page came from). Mail links give their address instead of a page; links
-    // that are not http or https, links from a public site to a loopback, private or
-    // link-local host, and links to the home page itself are dropped; at most
+    // that are not http or https, links from a public site to a host with a loopback,
+    // private or link-local address, and links to the home page itself are dropped; at most
     // MaxContactPages pages are kept.
     void findContactPages(const QString& page);
     // Appends the page's addresses that are not listed yet, up to MaxEmailAddresses.

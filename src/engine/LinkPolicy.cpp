@@ -20,6 +20,8 @@ HostKind classifyIPv4(quint32 a) {
     return HostKind::Public;
 }
 
+} // namespace
+
 HostKind classifyAddress(const QHostAddress& address) {
     if (address.protocol() == QAbstractSocket::IPv4Protocol)
         return classifyIPv4(address.toIPv4Address());
@@ -39,8 +41,6 @@ HostKind classifyAddress(const QHostAddress& address) {
         return HostKind::Private; // fc00::/7, fec0::/10
     return HostKind::Public;
 }
-
-} // namespace
 
 HostKind classifyHost(const QString& rawHost) {
     QString host = rawHost.toLower();
@@ -67,11 +67,38 @@ HostKind classifyHost(const QString& rawHost) {
     return HostKind::Public;
 }
 
-bool mayFollowLink(const QUrl& site, const QUrl& target) {
-    const HostKind to = classifyHost(target.host());
-    if (to == HostKind::Public)
+namespace {
+
+// The kinds of address a host stands for, one bit per HostKind.
+using KindSet = unsigned;
+
+constexpr KindSet bit(HostKind kind) {
+    return 1u << unsigned(kind);
+}
+
+KindSet kindsOf(const QString& host, const HostAddressLookup& lookUp) {
+    const HostKind byName = classifyHost(host);
+    if (byName != HostKind::Public || !lookUp)
+        return bit(byName);
+    // A literal public address needs no lookup; QUrl has already made any form of it plain.
+    if (QHostAddress literal; literal.setAddress(host))
+        return bit(HostKind::Public);
+    KindSet kinds = 0;
+    for (const QHostAddress& address : lookUp(host))
+        kinds |= bit(classifyAddress(address));
+    return kinds == 0 ? bit(HostKind::Public) : kinds;
+}
+
+} // namespace
+
+bool mayFollowLink(const QUrl& site, const QUrl& target, const HostAddressLookup& lookUp) {
+    const KindSet to = kindsOf(target.host(), lookUp);
+    if (to == bit(HostKind::Public))
         return true;
-    return classifyHost(site.host()) == to;
+    const KindSet from = kindsOf(site.host(), lookUp);
+    if ((from & bit(HostKind::Public)) != 0)
+        return false;
+    return (to & ~(from | bit(HostKind::Public))) == 0;
 }
 
 } // namespace ferrovane

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 namespace ferrovane {
 
@@ -9,8 +13,8 @@ namespace ferrovane {
 // addresses (in any form QUrl accepts, "127.1" and "0x7f000001" included, IPv4-mapped IPv6
 // classed by their IPv4 part), "localhost" and names under it, and the names that only the
 // user's own network can resolve (a single label such as "router", and names under .local,
-// .lan, .home.arpa, .internal, .intranet). Every other name counts as Public: it is not
-// resolved, so a public name that DNS points at a private address is not caught here.
+// .lan, .home.arpa, .internal, .intranet). Every other name counts as Public here; the link
+// rule below looks such names up.
 enum class HostKind {
     Public,
     Loopback,  // 127.0.0.0/8, 0.0.0.0/8, ::1, ::, localhost
@@ -19,10 +23,18 @@ enum class HostKind {
 };
 
 HostKind classifyHost(const QString& host);
+HostKind classifyAddress(const QHostAddress& address);
 
-// Whether the harvester may follow a link from a page of `site` to `target`: a public target
-// always; a loopback, private or link-local one only from a site of that same kind (the
-// loopback test sites link among themselves), never from a public site.
-bool mayFollowLink(const QUrl& site, const QUrl& target);
+// The addresses a host name stands for now; empty when they are not known.
+using HostAddressLookup = std::function<QList<QHostAddress>(const QString& host)>;
+
+// Whether a link handed over by `site` (a page's link, a redirect, a website a service names)
+// may be followed to `target`: a public target always; a loopback, private or link-local one
+// only from a site of that same kind (the user's own services and the loopback test sites
+// link among themselves), never from a public site. A name that is not local by its form is
+// looked up, and counts by every address it has: one loopback address among public ones is
+// enough to refuse it from a public site, and one public address makes a site public. A name
+// whose addresses are not known counts as public.
+bool mayFollowLink(const QUrl& site, const QUrl& target, const HostAddressLookup& lookUp);
 
 } // namespace ferrovane

@@ -9,6 +9,7 @@
 #include "engine/PageDownloader.h"
 
 #include <QStringList>
+#include <QUrl>
 
 namespace ferrovane {
 
@@ -39,6 +40,9 @@ bool MapPageReader::readDetails(const QString& pageUrl, MapPlaceDetails& d) {
     QString page;
     if (!m_downloader.download(pageUrl, page, true))
         return false;
+    // The website the page names is a link of the page, where the page came from.
+    const QString pageAddress = m_downloader.lastPageAddress();
+    const QUrl namedBy(pageAddress.isEmpty() ? pageUrl : pageAddress);
     ++m_pagesRead;
     // Each step reads only when its marker is still ahead; a fresh working text starts again
     // from the top of the page.
@@ -125,7 +129,7 @@ bool MapPageReader::readDetails(const QString& pageUrl, MapPlaceDetails& d) {
     }
 
     if (d.email.isEmpty() && !d.website.isEmpty() && m_settings.ExtractEmailsEnabled)
-        d.email = m_harvester.harvestWebsite(d.website);
+        d.email = m_harvester.harvestWebsite(d.website, namedBy);
     return true;
 }
 

@@ -31,7 +31,8 @@ struct MapPlaceDetails {
 // Reads a business's details out of the markup of a place page of the map service: name,
 // address parts, phones, website, category and map link, each cut out between fixed markers.
 // The page comes through the download routine; the website is harvested for e-mail addresses
-// when the record has none and harvesting is on.
+// when the record has none and harvesting is on, and only as a link of the page may be
+// followed (mayFollowLink): a public page's website in the user's own network is not visited.
 class MapPageReader final {
 public:
     // pagesRead counts the pages that arrived; mapServiceHost is configuration by default.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -33,6 +35,12 @@ public:
     // The downloads that follow (not directDownload) end, failed, once the limit has passed:
     // a request is cut when it comes, none starts after it. Forever lifts it.
     virtual void setTimeLimit(QDeadlineTimer limit) { Q_UNUSED(limit); }
+    // The addresses a host name stands for, looked up as a request would look it up; empty
+    // when they are not known (not found, no answer, a stop).
+    virtual QList<QHostAddress> hostAddresses(const QString& host) {
+        Q_UNUSED(host);
+        return {};
+    }
 };
 
 } // namespace ferrovane

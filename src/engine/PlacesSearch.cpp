@@ -88,14 +88,27 @@ void PlacesSearch::noteFailure(const char* service) {
     m_failure = QLatin1String(service) + QStringLiteral(": ") + reason;
 }
 
+QUrl PlacesSearch::serviceUrl() const {
+    return QUrl(QStringLiteral("https://") + m_endpoints.placesHost);
+}
+
 bool PlacesSearch::downloadServiceLink(const QString& url, QString& page) {
-    const QUrl service(QStringLiteral("https://") + m_endpoints.placesHost);
+    const QUrl service = serviceUrl();
     const QUrl target(url);
-    m_linkRefused = !target.host().isEmpty() && !mayFollowLink(service, target);
+    const HostAddressLookup lookUp = [this](const QString& host) {
+        return m_downloader.hostAddresses(host);
+    };
+    m_linkRefused = !target.host().isEmpty() && !mayFollowLink(service, target, lookUp);
     if (m_linkRefused)
         return false;
-    m_downloader.setRedirectCheck(
-        [service](const QUrl& next) { return mayFollowLink(service, next); });
+    // A refused redirect is told like a refused link, not by its address, whose query
+    // carries the service's credentials.
+    m_downloader.setRedirectCheck([this, service, lookUp](const QUrl& next) {
+        if (mayFollowLink(service, next, lookUp))
+            return true;
+        m_linkRefused = true;
+        return false;
+    });
     const auto lift = qScopeGuard([this] { m_downloader.setRedirectCheck({}); });
     return m_downloader.download(url, page, true);
 }
@@ -262,8 +275,15 @@ bool PlacesSearch::readDetails(const QString& reply, BusinessRecord& record) {
         record[F::Website] = CleanText(cut("\"value\":\"", "\"", working));
     }
     if (record[F::Email].isEmpty() && !record[F::Website].isEmpty() &&
-        m_settings.ExtractEmailsEnabled)
-        record[F::Email] = m_harvester.harvestWebsite(record[F::Website]);
+        m_settings.ExtractEmailsEnabled) {
+        // The website is a link of the details reply, ruled by where that reply came from.
+        QUrl namedBy(m_downloader.lastPageAddress());
+        if (namedBy.host().isEmpty())
+            namedBy = QUrl(record[F::DetailsLink]);
+        if (namedBy.host().isEmpty())
+            namedBy = serviceUrl();
+        record[F::Email] = m_harvester.harvestWebsite(record[F::Website], namedBy);
+    }
     if (has("\"categories\":")) {
         cut("\"categories\":", "\"title\":\"", working);
         record[F::RealCategory] = cut("\"title\":\"", "\"", working);

@@ -4,6 +4,7 @@
 #include "engine/TaskRunner.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace ferrovane {
 
@@ -45,9 +46,11 @@ struct GeocodePositions {
 // is neither listed nor posted nor met, so the interrupted task, when it is continued, lists it
 // whole.
 //
-// The links the places service hands over (result pages, details) follow the harvester's rule:
-// from a public service never into the user's own network, redirects included. A task reads at
-// most MaxResultPages result pages. Every value listed is cut to BusinessRecord::MaxValueLength.
+// The links the places service hands over (result pages, details, the websites it names) follow
+// the harvester's rule: from a public service never into the user's own network, by any
+// address a name has, redirects included; a place whose website is refused is listed without
+// harvested addresses. A task reads at most MaxResultPages result pages. Every value listed is
+// cut to BusinessRecord::MaxValueLength.
 class PlacesSearch final : public TaskRunner {
 public:
     PlacesSearch(PageDownloader& downloader, const Settings& settings, RunState& state,
@@ -71,6 +74,7 @@ private:
     // Reads a details reply into the record; false when the reply has no contact block.
     bool readDetails(const QString& reply, BusinessRecord& record);
     void listRecord(const BusinessRecord& record);
+    QUrl serviceUrl() const;
     // Downloads a link of the places service under its link rule.
     bool downloadServiceLink(const QString& url, QString& page);
     // Keeps the first failed download of the task: the service and the download's reason.

@@ -33,6 +33,10 @@ struct Harvest {
 
     Harvest() {
         downloader.state = &state;
+        downloader.hostTable = {{"intranet-box.corp-example.com", {"127.0.0.1"}},
+                                {"mixed.corp-example.com", {"203.0.113.20", "fd00::7"}},
+                                {"stand-in.corp-example.com", {"127.0.0.1", "::1"}},
+                                {"other.example", {"203.0.113.40"}}};
         settings.ExtractEmailsEnabled = true;
         harvester.fillKeywords();
     }
@@ -326,12 +330,23 @@ private Q_SLOTS:
         QTest::newRow("public to a single-label name") << pub << "http://router/contact" << false;
         QTest::newRow("public to .local") << pub << "http://nas.local/contact" << false;
         QTest::newRow("public to a relative link") << pub << "/contact" << true;
+        QTest::newRow("public to a name resolving to loopback")
+            << pub << "http://intranet-box.corp-example.com/contact" << false;
+        QTest::newRow("public to a name with one private address among public ones")
+            << pub << "http://mixed.corp-example.com/contact" << false;
         const QString loop = "http://127.0.0.1:8080/shop/";
         QTest::newRow("loopback to loopback") << loop << "http://127.0.0.1:9090/contact" << true;
         QTest::newRow("loopback to localhost") << loop << "http://localhost:9090/contact" << true;
         QTest::newRow("loopback to relative") << loop << "contact" << true;
         QTest::newRow("loopback to public") << loop << "http://www.shop.example/contact" << true;
         QTest::newRow("loopback to private") << loop << "http://192.168.1.1/contact" << false;
+        QTest::newRow("loopback to a name resolving to loopback")
+            << loop << "http://intranet-box.corp-example.com/contact" << true;
+        QTest::newRow("loopback to a name with a private address")
+            << loop << "http://mixed.corp-example.com/contact" << false;
+        QTest::newRow("a site whose name resolves to loopback, to loopback")
+            << "http://stand-in.corp-example.com/"
+            << "http://127.0.0.1:9090/contact" << true;
         QTest::newRow("private to private") << "http://192.168.1.20/"
                                             << "http://192.168.1.1/contact" << true;
         QTest::newRow("private to loopback") << "http://192.168.1.20/"
@@ -358,6 +373,13 @@ private Q_SLOTS:
         QCOMPARE(h.harvester.harvestWebsite(Site), QString());
         QCOMPARE(h.downloader.requested, (QStringList{Site, Site + "/contact.html"}));
         QVERIFY(!h.downloader.redirectCheck);
+
+        Harvest named; // a name is checked by its addresses
+        named.downloader.pages[Site] = anchor("/contact.html", "Contact");
+        named.downloader.pages[Site + "/contact.html"] = "secret@intranet.example";
+        named.downloader.finalAddresses[Site + "/contact.html"] =
+            "http://intranet-box.corp-example.com/admin";
+        QCOMPARE(named.harvester.harvestWebsite(Site), QString());
 
         Harvest local; // a loopback site may still lead to loopback
         const QString loop = "http://127.0.0.1:8080";

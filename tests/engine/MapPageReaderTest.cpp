@@ -41,7 +41,11 @@ struct Reader {
     int pagesRead = 0;
     MapPageReader reader{downloader, settings, harvester, pagesRead, "maps.test"};
 
-    Reader() { downloader.state = &state; }
+    Reader() {
+        downloader.state = &state;
+        downloader.hostTable = {{"maps.test", {"203.0.113.50"}},
+                                {"intranet-box.corp-example.com", {"127.0.0.1"}}};
+    }
 };
 
 } // namespace
@@ -163,6 +167,48 @@ private Q_SLOTS:
         d.email = email;
         QVERIFY(r.reader.readDetails(PageUrl, d));
         QCOMPARE(d.email, expected);
+    }
+
+    // The website a page names follows the link rule of the page: a public page never sends
+    // the harvester into the user's own network, by address or by a name that resolves there.
+    void aWebsiteInTheLocalNetworkIsVisitedOnlyFromThere_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("written"); // the website as the page writes it
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<bool>("visited");
+        const QString loopbackPage = "http://127.0.0.1:9000/place/1";
+        QTest::newRow("loopback website of a public page")
+            << PageUrl << "127.0.0.1:18080/site/"
+            << "http://127.0.0.1:18080/site/" << false;
+        QTest::newRow("name resolving to loopback, of a public page")
+            << PageUrl << "intranet-box.corp-example.com"
+            << "http://intranet-box.corp-example.com" << false;
+        QTest::newRow("private website of a public page") << PageUrl << "192.168.1.1"
+                                                          << "http://192.168.1.1" << false;
+        QTest::newRow("public website of a public page") << PageUrl << "shop.example"
+                                                         << "http://www.shop.example" << true;
+        QTest::newRow("loopback website of a loopback page")
+            << loopbackPage << "127.0.0.1:18080/site/"
+            << "http://127.0.0.1:18080/site/" << true;
+    }
+    void aWebsiteInTheLocalNetworkIsVisitedOnlyFromThere() {
+        QFETCH(QString, page);
+        QFETCH(QString, written);
+        QFETCH(QString, website);
+        QFETCH(bool, visited);
+        Reader r;
+        r.settings.ExtractEmailsEnabled = true;
+        r.harvester.fillKeywords();
+        r.downloader.pages[page] = "<h1 class=\"Xia fn\">Shop</h1><div class=\"Ny qkb\">"
+                                   "<a class=\"d-s\">" +
+                                   written + "</a>";
+        r.downloader.pages[website] = "Write to info@shop.example";
+        MapPlaceDetails d;
+        QVERIFY(r.reader.readDetails(page, d));
+        QCOMPARE(d.businessName, QString("Shop"));
+        QCOMPARE(d.website, website);
+        QCOMPARE(d.email, visited ? QString("info@shop.example") : QString());
+        QCOMPARE(r.downloader.count(website), visited ? 1 : 0);
     }
 };
 

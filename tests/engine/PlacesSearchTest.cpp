@@ -11,6 +11,7 @@
 #include "fakes/FakeHttpServer.h"
 #include "fakes/FakePlacesServices.h"
 #include "fakes/PlacesReplies.h"
+#include "platform/HttpClient.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -42,6 +43,12 @@ struct Search {
         : placesHost(host) {
         downloader.state = &state;
         harvester.fillKeywords();
+        // What the names of these tests resolve to; the services stay where the table says.
+        downloader.hostTable = {{Host, {"203.0.113.10"}},
+                                {"www.shop.test", {"203.0.113.30"}},
+                                {"intranet-box.corp-example.com", {"127.0.0.1"}},
+                                {"mixed.corp-example.com", {"203.0.113.20", "10.0.0.8"}},
+                                {"mirror.corp-example.com", {"10.0.0.5"}}};
         downloader.pages[KeyUrl] = "AID,ACODE\r\n";
         downloader.pages[geocodeUrl("Chicago%2C%20IL")] = Geocoded;
     }
@@ -518,6 +525,23 @@ private Q_SLOTS:
         QTest::newRow("loopback link from a loopback service")
             << "127.0.0.1:8443"
             << "https://127.0.0.1:8443/places/v1/browse;context=Mg?app_id=AID" << true;
+        // A dotted name is looked up: it counts by every address it has.
+        const QString intranet =
+            "https://intranet-box.corp-example.com/places/v1/browse;context=Mg?app_id=AID";
+        QTest::newRow("name resolving to loopback from a public service")
+            << Host << intranet << false;
+        QTest::newRow("name with a private address among public ones")
+            << Host << "https://mixed.corp-example.com/places/v1/browse;context=Mg?app_id=AID"
+            << false;
+        QTest::newRow("name nobody knows") // the request itself then fails, or goes out
+            << Host << "https://unknown.test/places/v1/browse;context=Mg?app_id=AID" << true;
+        QTest::newRow("name resolving to loopback from a loopback service")
+            << "127.0.0.1:8443" << intranet << true;
+        QTest::newRow("private link from a service the user put on a private address")
+            << "mirror.corp-example.com"
+            << "https://10.0.0.5/places/v1/browse;context=Mg?app_id=AID" << true;
+        QTest::newRow("loopback name from a service on a private address")
+            << "mirror.corp-example.com" << intranet << false;
     }
     void linksOfThePlacesServiceStayOutOfTheLocalNetwork() {
         QFETCH(QString, service);
@@ -547,6 +571,112 @@ private Q_SLOTS:
         QCOMPARE(s.search.lastTaskFailure(),
                  QString("places: link into the local network refused"));
         QVERIFY(!s.downloader.redirectCheck); // lifted after each request
+    }
+
+    // A redirect is checked by the addresses of its host, like a link.
+    void aRedirectToANameResolvingIntoTheLocalNetworkIsRefused() {
+        Search s;
+        s.onePage({sample("p1"), sample("p2")});
+        s.downloader.finalAddresses[detailsHref("p1") + "&callback=xyz"] =
+            "https://intranet-box.corp-example.com/p1";
+        s.downloader.finalAddresses[detailsHref("p2") + "&callback=xyz"] =
+            "https://www.shop.test/p2";
+        s.run();
+        QCOMPARE(s.lists.results.count(), 1);
+        QCOMPARE(s.lists.results.record(0).placeId, QString("p2"));
+        QCOMPARE(s.search.lastTaskFailure(),
+                 QString("places: link into the local network refused"));
+        QVERIFY(s.downloader.lookedUp.contains("intranet-box.corp-example.com"));
+    }
+
+    // A public service's details naming http://127.0.0.1:18080/site/ had the harvester fetch
+    // that site and its contact pages and list the addresses found there. The website is a
+    // link of the service like any other: checked by its addresses, redirects too. The site
+    // here is a real stand-in on 127.0.0.1; a name the table calls public is connected to it.
+    void aWebsiteInTheLocalNetworkIsHarvestedOnlyFromThere_data() {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("website"); // "{web}" stands for the stand-in's host:port
+        QTest::addColumn<QStringList>("served");
+        QTest::addColumn<QString>("email");
+        const QStringList none;
+        const QStringList site{"/site/", "/site/contact.html"};
+        const QString found = "home@site.example;owner@site.example";
+        QTest::newRow("loopback website of a public service")
+            << Host << "http://{web}/site/" << none << "";
+        QTest::newRow("name resolving to loopback, of a public service")
+            << Host << "http://intranet-box.corp-example.com:{port}/site/" << none << "";
+        QTest::newRow("private website of a public service")
+            << Host << "http://192.168.1.1/" << none << "";
+        QTest::newRow("link-local website of a public service")
+            << Host << "http://169.254.169.254/latest/meta-data/" << none << "";
+        QTest::newRow("public website redirecting into loopback")
+            << Host << "http://www.shop.test:{port}/moved" << QStringList{"/moved"} << "";
+        QTest::newRow("public website of a public service")
+            << Host << "http://www.shop.test:{port}/site/" << site << found;
+        QTest::newRow("loopback website of a loopback service")
+            << "127.0.0.1:8443"
+            << "http://{web}/site/" << site << found;
+        QTest::newRow("loopback redirect of a loopback service's website")
+            << "127.0.0.1:8443"
+            << "http://{web}/moved" << QStringList{"/moved"} + site << found;
+    }
+    void aWebsiteInTheLocalNetworkIsHarvestedOnlyFromThere() {
+        QFETCH(QString, service);
+        QFETCH(QString, website);
+        QFETCH(QStringList, served);
+        QFETCH(QString, email);
+        FakeHttpServer web;
+        web.route("/site/", FakeResponse::ok("<a href=\"contact.html\">Contact</a> "
+                                             "home@site.example"));
+        web.route("/site/contact.html", FakeResponse::ok("owner@site.example"));
+        QVERIFY(web.start());
+        web.route("/moved", FakeResponse::redirect(web.url("/site/").toUtf8()));
+        website.replace("{web}", "127.0.0.1:" + QString::number(web.port()))
+            .replace("{port}", QString::number(web.port()));
+
+        Search s(service);
+        s.settings.ExtractEmailsEnabled = true;
+        FakePlace place = sample("p1");
+        place.emails.clear();
+        place.websites = {website};
+        // The details come from the service's own host, as the services write their links.
+        const QString detailsLink =
+            QString(detailsHref("p1")).replace("https://" + Host, "https://" + service);
+        s.downloader.pages[s.firstPage()] =
+            page({item("p1").replace(detailsHref("p1"), detailsLink)});
+        s.downloader.pages[detailsLink + "&callback=xyz"] = details(place);
+        // Requests for the website reach the stand-in; a name connects to 127.0.0.1.
+        QStringList namesFollowed;
+        s.downloader.onRequest = [&](const QString& url) -> std::optional<std::optional<QString>> {
+            QUrl address(url);
+            if (address.port() != web.port())
+                return std::nullopt;
+            address.setHost("127.0.0.1");
+            HttpClient client(QSslConfiguration::defaultConfiguration());
+            client.setRedirectMaximum(15);
+            client.setRedirectCheck([&](const QUrl& target) {
+                if (!s.downloader.redirectCheck(target))
+                    return false;
+                if (target.host() != "127.0.0.1") // would need a resolver: never asked
+                    namesFollowed << target.host();
+                return target.host() == "127.0.0.1";
+            });
+            const HttpResult answer = client.get(address.toString());
+            if (answer.finalUrl != address) // where relative links then resolve
+                s.downloader.finalAddresses[url] = answer.finalUrl.toString();
+            return answer.ok() ? std::optional<QString>(answer.text) : std::optional<QString>();
+        };
+        s.run();
+
+        QStringList paths;
+        for (const FakeExchange& exchange : web.exchanges())
+            paths << exchange.request.path();
+        QCOMPARE(paths, served);
+        QCOMPARE(s.downloader.count(website), served.isEmpty() ? 0 : 1);
+        QCOMPARE(namesFollowed, QStringList{});
+        QCOMPARE(s.names(), QStringList{place.name}); // listed, with or without e-mail
+        QCOMPARE(s.lists.results.record(0)[BusinessRecord::Email], email);
+        QCOMPARE(s.lists.results.record(0)[BusinessRecord::Website], website);
     }
 
     // A "next" link that changed every time was followed 5,063 times in 24 s.

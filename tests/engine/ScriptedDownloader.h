@@ -34,6 +34,10 @@ public:
     QString failure;
     // Every time limit set, in order; Forever lifts it.
     QList<QDeadlineTimer> timeLimits;
+    // host name -> its addresses, as a resolver would give them; a name not listed has none
+    // known. No test asks a real resolver.
+    QHash<QString, QStringList> hostTable;
+    QStringList lookedUp; // every name looked up, in order
 
     QString lastPageAddress() const override { return pageAddress; }
     void setRedirectCheck(std::function<bool(const QUrl&)> check) override {
@@ -41,6 +45,13 @@ public:
     }
     QString lastFailure() const override { return failure; }
     void setTimeLimit(QDeadlineTimer limit) override { timeLimits << limit; }
+    QList<QHostAddress> hostAddresses(const QString& host) override {
+        lookedUp << host;
+        QList<QHostAddress> addresses;
+        for (const QString& address : hostTable.value(host))
+            addresses << QHostAddress(address);
+        return addresses;
+    }
 
     bool download(const QString& url, QString& source, bool useUtf8) override {
         failure.clear();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace ferrovane {
+
+struct HostLookupResult {
+    enum class End { Answered, NotFound, TimedOut, Interrupted };
+    End end = End::NotFound;
+    QList<QHostAddress> addresses; // only when Answered
+};
+
+// Looks a host name up as a connection would, waiting in a local event loop so the window
+// stays alive. endEarly is asked every few milliseconds (a Stop ends the wait at once); when
+// the waiting loop is told to quit from outside the lookup ends Interrupted as well.
+// timeoutMs 0 waits as long as the resolver takes.
+[[nodiscard]] HostLookupResult LookUpHost(const QString& name,
+                                          const std::function<bool()>& endEarly, int timeoutMs);
+
+} // namespace ferrovane
