@@ -56,6 +56,9 @@ private Q_SLOTS:
                  QStringList{"CSV files (*.csv)"});
         QCOMPARE(QtFileDialogs::nameFilters("Task files|*.tsk|All|*.tsk;*.txt"),
                  (QStringList{"Task files (*.tsk)", "All (*.tsk *.txt)"}));
+        // The results load's caption names *.cdv, but its pattern, *.csv, is what lists files.
+        QCOMPARE(QtFileDialogs::nameFilters("CSVfiles (*.cdv)|*.csv"),
+                 QStringList{"CSVfiles (*.cdv) (*.csv)"});
     }
 
     void aTypedNameGetsTheDefaultExtension() {
