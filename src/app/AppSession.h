@@ -73,7 +73,7 @@ private:
     SessionLists m_lists;
     RunView m_view;
     DataProtection m_protection = DataProtection::forCurrentUser();
-    DataFiles m_files{m_lists, m_settings, m_state, m_view, m_protection};
+    DataFiles m_files{m_lists, m_settings, m_state, m_view, m_protection, m_seams.boxes};
     Downloader m_downloader{m_settings, m_state, m_view};
     LocationExpansion m_locationExpansion;
     TaskPreparation m_preparation;

@@ -18,12 +18,16 @@ QStringList QtFileDialogs::nameFilters(const QString& filter) {
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts.at(i);
-        if (description.contains(QLatin1Char('(')))
+        // The pattern part is what filters; Qt filters by the description's last brackets, so
+        // a description that shows other patterns ("CSVfiles (*.cdv)|*.csv") gets the real ones
+        // after it.
+        const QString patterns =
+            QLatin1Char('(') +
+            QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+        if (description.endsWith(patterns))
             filters.append(description);
         else
-            filters.append(description + QStringLiteral(" (") +
-                           QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                           QLatin1Char(')'));
+            filters.append(description + QLatin1Char(' ') + patterns);
     }
     return filters;
 }

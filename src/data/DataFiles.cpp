@@ -13,6 +13,7 @@
 #include "data/SafeFile.h"
 #include "data/SettingsFile.h"
 #include "data/TaskFile.h"
+#include "platform/MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,13 +26,29 @@
 
 namespace ferrovane {
 
+namespace {
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// No file (or no plain file), or an empty one: nothing of an earlier run to keep.
+bool holdsNothing(const QString& path) {
+    const QFileInfo info(path);
+    return !info.isFile() || info.size() == 0;
+}
+
+} // namespace
+
 DataFiles::DataFiles(SessionLists& lists, Settings& settings, RunState& state, RunView& view,
-                     DataProtection& protection)
+                     DataProtection& protection, MessageBoxes& boxes)
     : m_lists(lists)
     , m_settings(settings)
     , m_state(state)
     , m_view(view)
-    , m_protection(protection) {}
+    , m_protection(protection)
+    , m_boxes(boxes) {}
 
 void DataFiles::prepareFolder(const QString& appDataPath, int osVersion) {
     m_hasAppData = appDataUsable(osVersion);
@@ -95,6 +112,7 @@ void DataFiles::saveResults(const QString& path) {
 
 void DataFiles::loadResults(const QString& path) {
     readResultsFile(path, m_lists.results, m_view);
+    m_ownsSavedResults = m_ownsSavedResults || sameFile(path, m_state.tempItemsPath);
 }
 
 Status DataFiles::saveTasks(const QString& path, bool all) {
@@ -103,6 +121,56 @@ Status DataFiles::saveTasks(const QString& path, bool all) {
 
 void DataFiles::loadTasks(const QString& path) {
     readTaskFile(path, m_lists.tasks, m_view);
+    m_ownsSavedTasks = m_ownsSavedTasks || sameFile(path, m_state.tempTasksPath);
+}
+
+void DataFiles::keepSavedRunAside(SavedFile& tasks, SavedFile& results) {
+    m_ownsSavedTasks = m_ownsSavedTasks || holdsNothing(tasks.path);
+    m_ownsSavedResults = m_ownsSavedResults || holdsNothing(results.path);
+    // The tasks as a task file "Load Tasks" lists, the results under the pattern of the results
+    // load's dialog; both under one date-time, numbered on when a name is taken, since a
+    // rename must never replace a file.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const auto keptName = [&stamp](const QString& path, const char* extension, int n) -> QString {
+        const QFileInfo info(path);
+        return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + stamp +
+               (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1String(extension);
+    };
+    int n = 1;
+    while (n < 100 &&
+           ((!m_ownsSavedTasks && QFileInfo::exists(keptName(tasks.path, ".tsk", n))) ||
+            (!m_ownsSavedResults && QFileInfo::exists(keptName(results.path, ".csv", n)))))
+        ++n;
+    const auto keep = [](SavedFile& file, const QString& as, bool& owns) {
+        if (owns)
+            return;
+        QFile saved(file.path);
+        if (saved.rename(as)) {
+            file.keptAs = as;
+            owns = true;
+            return;
+        }
+        file.error = QStringLiteral(
+                         "\"%1\" was not saved: it holds a run saved earlier that was not loaded, "
+                         "and it could not be kept aside as \"%2\" (%3).")
+                         .arg(QDir::toNativeSeparators(file.path), QDir::toNativeSeparators(as),
+                              saved.errorString());
+    };
+    keep(tasks, keptName(tasks.path, ".tsk", n), m_ownsSavedTasks);
+    keep(results, keptName(results.path, ".csv", n), m_ownsSavedResults);
+}
+
+void DataFiles::tellKeptAside(const SavedFile& tasks, const SavedFile& results) {
+    if (tasks.keptAs.isEmpty() && results.keptAs.isEmpty())
+        return;
+    QString text = QStringLiteral("The run saved earlier was not loaded in this session, so it "
+                                  "was kept aside before this session saved its own:\n");
+    if (!tasks.keptAs.isEmpty())
+        text += QStringLiteral("\nPending tasks: \"%1\" (\"Load Tasks\" opens it)")
+                    .arg(QDir::toNativeSeparators(tasks.keptAs));
+    if (!results.keptAs.isEmpty())
+        text += QStringLiteral("\nResults: \"%1\"").arg(QDir::toNativeSeparators(results.keptAs));
+    m_boxes.information(text);
 }
 
 void DataFiles::autosave() {
@@ -119,10 +187,25 @@ void DataFiles::autosave() {
     };
     // A list this run of the program has not loaded or changed would write empty text over the
     // saved run (a start without "c", or a close before the resume has loaded): its file stays.
-    if (m_lists.results.changed())
-        attempt([this] { saveResults(m_state.tempItemsPath); });
-    if (m_lists.tasks.changed()) {
-        attempt([this] {
+    // A list it did change goes over the saved run only once that run is kept aside, both of
+    // its files together, so a later resume does not join its results to other tasks.
+    const bool writeResults = m_lists.results.changed();
+    const bool writeTasks = m_lists.tasks.changed();
+    SavedFile tasks{m_state.tempTasksPath, {}, {}};
+    SavedFile results{m_state.tempItemsPath, {}, {}};
+    if ((writeResults && !m_ownsSavedResults) || (writeTasks && !m_ownsSavedTasks))
+        keepSavedRunAside(tasks, results);
+    if (writeResults) {
+        attempt([&] {
+            if (!m_ownsSavedResults)
+                throw AppError(results.error);
+            saveResults(m_state.tempItemsPath);
+        });
+    }
+    if (writeTasks) {
+        attempt([&] {
+            if (!m_ownsSavedTasks)
+                throw AppError(tasks.error);
             if (const Status written = saveTasks(m_state.tempTasksPath, true); !written.ok())
                 throw AppError(written.errorText());
         });
@@ -130,10 +213,13 @@ void DataFiles::autosave() {
     attempt([this] { saveCheckMarks(); });
     attempt([this] { saveCategories(); });
     attempt([this] { saveLocations(); });
+    if (errors.isEmpty()) {
+        m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
+        ProcessMessages();
+    }
+    tellKeptAside(tasks, results);
     if (!errors.isEmpty())
         throw AppError(errors.join(QLatin1Char('\n')));
-    m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
-    ProcessMessages();
 }
 
 void DataFiles::appendLastResult(const QString& path) {

@@ -9,6 +9,7 @@
 namespace ferrovane {
 
 class DataProtection;
+class MessageBoxes;
 class RunView;
 struct RunState;
 struct SessionLists;
@@ -19,8 +20,9 @@ struct Settings;
 // Loads report errors as values; saves raise AppError.
 class DataFiles final {
 public:
+    // boxes: where the autosave tells that it kept a saved run aside.
     DataFiles(SessionLists& lists, Settings& settings, RunState& state, RunView& view,
-              DataProtection& protection);
+              DataProtection& protection, MessageBoxes& boxes);
 
     // Forms and creates the data folder and puts the autosave file names into the run state.
     void prepareFolder(const QString& appDataPath, int osVersion);
@@ -45,12 +47,15 @@ public:
     void saveCheckMarks();
 
     void saveResults(const QString& path);
+    // Loading the autosaved file itself lets the autosave write over it.
     void loadResults(const QString& path);
     Status saveTasks(const QString& path, bool all);
     void loadTasks(const QString& path);
 
     // Results, every task, the check marks and both lists, in this order; the results and the
-    // tasks only once this run of the program has loaded or changed them. Every file is tried;
+    // tasks only once this run of the program has loaded or changed them. Before it first
+    // writes over a saved run that this run of the program did not load, it renames that run's
+    // two files beside themselves and tells the user once where they are. Every file is tried;
     // when any could not be written, one AppError names each of them and "Data saved!" is not
     // shown.
     void autosave();
@@ -60,16 +65,29 @@ public:
     QString tempFileName(const QString& extension) const;
 
 private:
+    struct SavedFile {
+        QString path;
+        QString keptAs;
+        QString error;
+    };
+    void keepSavedRunAside(SavedFile& tasks, SavedFile& results);
+    void tellKeptAside(const SavedFile& tasks, const SavedFile& results);
+
     SessionLists& m_lists;
     Settings& m_settings;
     RunState& m_state;
     RunView& m_view;
     DataProtection& m_protection;
+    MessageBoxes& m_boxes;
     QString m_folder;
     bool m_hasAppData = false;
     TextEncoding m_categoriesEncoding = TextEncoding::SystemCodePage;
     TextEncoding m_locationsEncoding = TextEncoding::SystemCodePage;
     StoredSecrets m_unreadableSecrets;
+    // The autosave may write over temptasks.dat / tempitems.dat: this run of the program loaded
+    // it, kept it aside, or found it empty or missing.
+    bool m_ownsSavedTasks = false;
+    bool m_ownsSavedResults = false;
 };
 
 } // namespace ferrovane

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ferrovane;
@@ -46,6 +47,18 @@ BusinessRecord record(const QString& name) {
     r[BusinessRecord::BusinessName] = name;
     r[BusinessRecord::DetailsLink] = "http://127.0.0.1/details/" + name;
     return r;
+}
+
+// The saved runs kept aside in the data folder, results before tasks.
+QStringList keptAside() {
+    return QDir(dataFolder())
+        .entryList({"temptasks.*.tsk", "tempitems.*.csv"}, QDir::Files, QDir::Name);
+}
+
+qsizetype informationBoxes(const ScriptedMessageBoxes& boxes) {
+    return std::count_if(boxes.shown().begin(), boxes.shown().end(), [](const auto& shown) {
+        return shown.kind == MessageBoxes::Kind::Information;
+    });
 }
 
 QStringList categories(const TaskQueue& tasks) {
@@ -301,6 +314,95 @@ private Q_SLOTS:
         QCOMPARE(readData("temptasks.dat"), savedTasks);
         QCOMPARE(readData("tempitems.dat"), savedItems);
         QCOMPARE(readData("sett.dat").isEmpty(), false); // the autosave itself did run
+        QVERIFY(keptAside().isEmpty()); // nothing written, so nothing kept aside or told
+        QCOMPARE(informationBoxes(f.boxes), 0);
+    }
+
+    // Started without "c", one press of Space (the focus is on Start) and a Stop replaced the
+    // saved run of an earlier session without a word. It is kept aside, told once, and the
+    // kept task file loads back with Load Tasks.
+    void aStartWithoutCKeepsTheEarlierRunAside() {
+        const QByteArray savedTasks = "Saved^Rome^^^\r\nOther^Oslo^NO^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1^p-1\r\n";
+        writeData("temptasks.dat", savedTasks);
+        writeData("tempitems.dat", savedItems);
+        LambdaRunner runner;
+        WindowFixture f({}, &runner);
+        AppSession& w = f.session;
+        w.categories().append("Dentist", true);
+        w.locations().append("Boston", true);
+        runner.onTask = [&](const SearchTask& task) {
+            w.results().append(record(task.category + QString::number(w.results().count())));
+            f.window.topBar().stop();
+        };
+        QTest::keyClick(f.startButton(), Qt::Key_Space);
+
+        const QStringList kept = keptAside();
+        QCOMPARE(kept.size(), 2);
+        const QString itemsKept = dataFolder() + "/" + kept.at(0);
+        const QString tasksKept = dataFolder() + "/" + kept.at(1);
+        QVERIFY2(kept.at(0).startsWith("tempitems.") && kept.at(1).startsWith("temptasks.") &&
+                     kept.at(0).mid(10).chopped(4) == kept.at(1).mid(10).chopped(4),
+                 qPrintable(kept.join(' ')));
+        QCOMPARE(readData(qPrintable(kept.at(0))), savedItems);
+        QCOMPARE(readData(qPrintable(kept.at(1))), savedTasks);
+        QCOMPARE(readData("temptasks.dat"), QByteArray("Dentist^Boston^^^\r\n"));
+        QVERIFY(readData("tempitems.dat").startsWith("^^^Dentist0^"));
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Information);
+        QCOMPARE(f.boxes.texts().first(),
+                 "The run saved earlier was not loaded in this session, so it was kept aside "
+                 "before this session saved its own:\n\nPending tasks: \"" +
+                     QDir::toNativeSeparators(tasksKept) +
+                     "\" (\"Load Tasks\" opens it)\nResults: \"" +
+                     QDir::toNativeSeparators(itemsKept) + "\"");
+
+        // Load Tasks lists the kept file and gives its tasks back; its autosave tells nothing.
+        f.dialogs.openAnswer = tasksKept;
+        f.window.taskPanel().loadTasks();
+        QVERIFY(QDir::match(f.dialogs.openRequests.last().filter.section('|', 1),
+                            QFileInfo(tasksKept).fileName()));
+        QCOMPARE(categories(w.tasks()), (QStringList{"Dentist", "Saved", "Other"}));
+        QCOMPARE(w.tasks().task(2).state, QString("NO"));
+        // The results load's dialog lists the kept results file too.
+        f.window.taskPanel().loadResultsButton()->click();
+        QVERIFY(QDir::match(f.dialogs.openRequests.last().filter.section('|', 1),
+                            QFileInfo(itemsKept).fileName()));
+
+        // Start (pending tasks: OK goes on) and Stop again: written over, not kept again.
+        QTest::keyClick(f.startButton(), Qt::Key_Space);
+        QCOMPARE(informationBoxes(f.boxes), 1);
+        QCOMPARE(keptAside(), kept);
+        QCOMPARE(readData("temptasks.dat"),
+                 QByteArray("Dentist^Boston^^^\r\nSaved^Rome^^^\r\nOther^Oslo^NO^^\r\n"));
+        QCOMPARE(readData(qPrintable(kept.at(1))), savedTasks);
+        f.window.close();
+        QCOMPARE(informationBoxes(f.boxes), 1);
+        QCOMPARE(keptAside(), kept);
+    }
+
+    // A session that resumed the saved run writes over it on Stop, as it always did.
+    void aResumedRunIsSavedOverTheRunItLoaded() {
+        writeData("temptasks.dat", "Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n");
+        writeData("tempitems.dat", "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n");
+        LambdaRunner runner;
+        WindowFixture f({"c"}, &runner);
+        bool stopped = false;
+        runner.onTask = [&](const SearchTask& task) {
+            f.session.results().append(record(task.category));
+            f.window.topBar().stop();
+            stopped = true;
+        };
+        f.window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 10000);
+        QTRY_VERIFY(f.startButton()->isEnabled());
+        QCOMPARE(readData("temptasks.dat"),
+                 QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n"));
+        const QByteArray items = readData("tempitems.dat");
+        QVERIFY2(items.startsWith("Bakery^") && items.contains("\r\n^^^Dentist^"),
+                 items.constData());
+        QVERIFY(keptAside().isEmpty());
+        QCOMPARE(informationBoxes(f.boxes), 0);
     }
 
     void theExportButtonsFollowStartAndStop() {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +57,15 @@ private Q_SLOTS:
                  QStringList{"CSV files (*.csv)"});
         QCOMPARE(QtFileDialogs::nameFilters("Task files|*.tsk|All|*.tsk;*.txt"),
                  (QStringList{"Task files (*.tsk)", "All (*.tsk *.txt)"}));
+        // The results load's caption names *.cdv, but its pattern, *.csv, is what lists files.
+        QCOMPARE(QtFileDialogs::nameFilters("CSVfiles (*.cdv)|*.csv"),
+                 QStringList{"CSVfiles (*.cdv) (*.csv)"});
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters(QtFileDialogs::nameFilters("CSVfiles (*.cdv)|*.csv"));
+        auto* listed = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(listed);
+        QCOMPARE(listed->nameFilters(), QStringList{"*.csv"});
     }
 
     void aTypedNameGetsTheDefaultExtension() {

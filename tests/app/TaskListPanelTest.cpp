@@ -3,6 +3,7 @@
 #include "engine/TaskRunner.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
@@ -228,7 +229,8 @@ private Q_SLOTS:
     }
 
     // The autosave that follows writes a list only once it was loaded or changed: a cancelled
-    // "Load Tasks" after a start without "c" wrote empty files over the saved run.
+    // "Load Tasks" after a start without "c" wrote empty files over the saved run. A confirmed
+    // one writes over it only once it is kept aside, and tells where.
     void theLoadCommandsAutosaveEvenAfterACancel() {
         QFETCH(bool, results);
         QFETCH(bool, cancel);
@@ -239,6 +241,9 @@ private Q_SLOTS:
                                       : QByteArray("Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n");
         writeFile(file, loaded);
         WindowFixture f;
+        QDir folder(f.session.dataFiles().folder());
+        for (const QString& kept : folder.entryList({"temptasks.*.tsk", "tempitems.*.csv"}))
+            QVERIFY(folder.remove(kept)); // kept aside by an earlier row
         const QByteArray savedTasks = "Saved^Rome^^^\r\n";
         const QByteArray savedItems = "Saved^^^Inn^^^^^^^^^^^^^http://d/9\r\n";
         writeFile(f.session.state().tempTasksPath, savedTasks);
@@ -257,11 +262,23 @@ private Q_SLOTS:
         QCOMPARE(f.session.tasks().count(), results || cancel ? 0 : 2);
         QCOMPARE(f.session.results().count(), results && !cancel ? 1 : 0);
         QCOMPARE(f.session.view().statusText(RunView::ActivityPanel), QString("Data saved!"));
-        QCOMPARE(readFile(f.session.state().tempTasksPath),
-                 !results && !cancel ? loaded : savedTasks);
-        QCOMPARE(readFile(f.session.state().tempItemsPath),
-                 results && !cancel ? loaded : savedItems);
-        QVERIFY(f.boxes.shown().isEmpty());
+        const QStringList keptTasks = folder.entryList({"temptasks.*.tsk"});
+        const QStringList keptItems = folder.entryList({"tempitems.*.csv"});
+        if (cancel) {
+            QCOMPARE(readFile(f.session.state().tempTasksPath), savedTasks);
+            QCOMPARE(readFile(f.session.state().tempItemsPath), savedItems);
+            QVERIFY(keptTasks.isEmpty() && keptItems.isEmpty());
+            QVERIFY(f.boxes.shown().isEmpty());
+            return;
+        }
+        QCOMPARE(readFile(f.session.state().tempTasksPath), results ? QByteArray() : loaded);
+        QCOMPARE(readFile(f.session.state().tempItemsPath), results ? loaded : QByteArray());
+        QCOMPARE(keptTasks.size(), 1);
+        QCOMPARE(keptItems.size(), 1);
+        QCOMPARE(readFile(folder.filePath(keptTasks.first())), savedTasks);
+        QCOMPARE(readFile(folder.filePath(keptItems.first())), savedItems);
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Information);
     }
 
     void headerClicksSortByTheirRules() {

@@ -7,12 +7,15 @@
 #include "common/Settings.h"
 #include "data/CsvExport.h"
 #include "data/DataFolder.h"
+#include "data/ResultsFile.h"
+#include "data/TaskFile.h"
 #include "platform/DataProtection.h"
 #include "support/ActivityTexts.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,7 +35,8 @@ struct Fixture {
     RunState state;
     RunView view;
     DataProtection protection{home.filePath("config/protection.key"), "machine-1"};
-    DataFiles files{lists, settings, state, view, protection};
+    ScriptedMessageBoxes boxes;
+    DataFiles files{lists, settings, state, view, protection, boxes};
 
     Fixture() { files.prepareFolder(home.filePath("appdata"), 0); }
     QString file(const char* name) const { return files.filePath(name); }
@@ -103,49 +107,58 @@ private Q_SLOTS:
     // A start without "c" holds empty lists, and its first autosave (a close, a Stop, a
     // cancelled "Load Tasks") wrote them over the saved run: 6,835 pending tasks and 7 results
     // became empty files. A list's file is written once this run loaded or changed the list.
+    // And a run it did not load is kept aside, both files together, before the first write.
     void theAutosaveKeepsTheSavedRunUntilAListIsLoadedOrChanged_data() {
         QTest::addColumn<Change>("change");
         QTest::addColumn<QByteArray>("tasksFile");
-        QTest::addColumn<bool>("resultsKept");
+        QTest::addColumn<bool>("resultsKept"); // in place
+        QTest::addColumn<bool>("keptAside");
         const QByteArray saved = "Saved^Rome^^^\r\n";
         const QByteArray dentist = "Dentist^Boston^^^\r\n";
-        QTest::newRow("nothing loaded or changed") << Change([](Fixture&) {}) << saved << true;
+        QTest::newRow("nothing loaded or changed")
+            << Change([](Fixture&) {}) << saved << true << false;
         QTest::newRow("nothing deleted") << Change([](Fixture& f) {
             f.lists.tasks.removeRows({});
             f.lists.results.removeRows({});
-        }) << saved << true;
+        }) << saved << true << false;
         QTest::newRow("an empty task file loaded") << Change([](Fixture& f) {
             QVERIFY(writeBytes(f.home.filePath("empty.tsk"), ""));
             f.files.loadTasks(f.home.filePath("empty.tsk"));
-        }) << saved << true;
+        }) << saved << true << false;
         QTest::newRow("a task prepared") << Change([](Fixture& f) {
             f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
-        }) << dentist << true;
+        }) << dentist << false << true;
         QTest::newRow("a task file loaded") << Change([dentist](Fixture& f) {
             QVERIFY(writeBytes(f.home.filePath("one.tsk"), dentist));
             f.files.loadTasks(f.home.filePath("one.tsk"));
-        }) << dentist << true;
+        }) << dentist << false << true;
         QTest::newRow("the last task run") << Change([](Fixture& f) {
             f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
             f.lists.tasks.removeAt(0);
-        }) << QByteArray() << true;
+        }) << QByteArray() << false << true;
         QTest::newRow("the saved run resumed and cleared") << Change([](Fixture& f) {
             f.files.loadTasks(f.state.tempTasksPath);
             f.files.loadResults(f.state.tempItemsPath);
             f.lists.tasks.clear();
-        }) << QByteArray() << true;
+        }) << QByteArray() << true << false;
+        QTest::newRow("the saved tasks loaded by Load Tasks") << Change([dentist](Fixture& f) {
+            f.files.loadTasks(QDir::toNativeSeparators(f.state.tempTasksPath));
+            f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+        }) << "Saved^Rome^^^\r\n" + dentist << true << false;
         QTest::newRow("a result listed")
-            << Change([](Fixture& f) { f.lists.results.append(makeRecord("new")); }) << saved
-            << false;
+            << Change([](Fixture& f) { f.lists.results.append(makeRecord("new")); }) << QByteArray()
+            << false << true;
     }
     void theAutosaveKeepsTheSavedRunUntilAListIsLoadedOrChanged() {
         QFETCH(Change, change);
         QFETCH(QByteArray, tasksFile);
         QFETCH(bool, resultsKept);
+        QFETCH(bool, keptAside);
         Fixture f;
+        const QByteArray savedTasks = "Saved^Rome^^^\r\n";
         const QByteArray savedItems =
             makeRecord("saved").values.front().toUtf8() + QByteArray("^x").repeated(16) + "\r\n";
-        QVERIFY(writeBytes(f.state.tempTasksPath, "Saved^Rome^^^\r\n"));
+        QVERIFY(writeBytes(f.state.tempTasksPath, savedTasks));
         QVERIFY(writeBytes(f.state.tempItemsPath, savedItems));
         change(f);
         f.files.autosave();
@@ -153,6 +166,168 @@ private Q_SLOTS:
         QCOMPARE(readBytes(f.state.tempTasksPath), tasksFile);
         QCOMPARE(readBytes(f.state.tempItemsPath) == savedItems, resultsKept);
         QVERIFY(QFile::exists(f.file(datafile::CheckMarks)));
+        const QStringList keptTasks = QDir(f.files.folder()).entryList({"temptasks.*.tsk"});
+        const QStringList keptItems = QDir(f.files.folder()).entryList({"tempitems.*.csv"});
+        QCOMPARE(keptTasks.size(), keptAside ? 1 : 0);
+        QCOMPARE(keptItems.size(), keptAside ? 1 : 0);
+        QCOMPARE(f.boxes.shown().size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            QCOMPARE(readBytes(f.files.folder() + "/" + keptTasks.first()), savedTasks);
+            QCOMPARE(readBytes(f.files.folder() + "/" + keptItems.first()), savedItems);
+        }
+    }
+
+    // A Start without "c" and a Stop replaced an earlier saved run of 2,999 tasks and 3
+    // results without a word. It is kept aside by rename under names Load Tasks and the
+    // results load list, told once, and the files written after are this session's own.
+    void aSavedRunNotLoadedIsKeptAsideOnceAndTold() {
+        Fixture f;
+        const QByteArray savedTasks = "Saved^Rome^^^\r\nOther^Oslo^NO^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1^place-1\r\n";
+        QVERIFY(writeBytes(f.state.tempTasksPath, savedTasks));
+        QVERIFY(writeBytes(f.state.tempItemsPath, savedItems));
+        // Names already taken are never reused: a kept run of the same second stays as it is.
+        const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
+        for (int s = 0; s < 5; ++s) {
+            const QString taken =
+                QDateTime::currentDateTime().addSecs(s).toString("yyyyMMdd-hhmmss");
+            QVERIFY(writeBytes(f.files.folder() + "/temptasks." + taken + ".tsk", "taken"));
+        }
+        f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+        f.files.autosave();
+
+        QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Dentist^Boston^^^\r\n"));
+        QVERIFY(!QFile::exists(f.state.tempItemsPath));
+        const QStringList keptTasks = QDir(f.files.folder()).entryList({"temptasks.*.tsk"});
+        const QStringList keptItems = QDir(f.files.folder()).entryList({"tempitems.*.csv"});
+        QCOMPARE(keptItems.size(), 1);
+        QVERIFY2(keptItems.first().endsWith("-2.csv"), qPrintable(keptItems.first()));
+        const QString tasksName =
+            keptItems.first().chopped(4).replace("tempitems", "temptasks") + ".tsk";
+        QVERIFY(keptTasks.contains(tasksName));
+        for (const QString& name : keptTasks) {
+            if (name != tasksName)
+                QCOMPARE(readBytes(f.files.folder() + "/" + name), QByteArray("taken"));
+        }
+        const QString tasksKept = f.files.folder() + "/" + tasksName;
+        const QString itemsKept = f.files.folder() + "/" + keptItems.first();
+        QCOMPARE(readBytes(tasksKept), savedTasks);
+        QCOMPARE(readBytes(itemsKept), savedItems);
+        QVERIFY(stamp <= tasksName.mid(10, 15));
+
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Information);
+        QCOMPARE(
+            f.boxes.texts().first(),
+            QString("The run saved earlier was not loaded in this session, so it was kept "
+                    "aside before this session saved its own:\n\nPending tasks: \"%1\" "
+                    "(\"Load Tasks\" opens it)\nResults: \"%2\"")
+                .arg(QDir::toNativeSeparators(tasksKept), QDir::toNativeSeparators(itemsKept)));
+
+        // The kept files give the earlier run back.
+        SessionLists loaded;
+        RunView view;
+        readTaskFile(tasksKept, loaded.tasks, view);
+        QCOMPARE(loaded.tasks.count(), 2);
+        QCOMPARE(loaded.tasks.task(1).state, QString("NO"));
+        readResultsFile(itemsKept, loaded.results, view);
+        QCOMPARE(loaded.results.count(), 1);
+        QCOMPARE(loaded.results.record(0).placeId, QString("place-1"));
+
+        // Later saves of this session write their own files, and tell nothing more.
+        const QStringList keptNames = {"temptasks.*.tsk", "tempitems.*.csv"};
+        const QStringList keptBefore = QDir(f.files.folder()).entryList(keptNames);
+        f.lists.results.append(makeRecord("new"));
+        f.lists.tasks.removeAt(0);
+        f.files.autosave();
+        f.lists.tasks.addNew({"Florist", "Boston", "", "", ""});
+        f.files.autosave();
+        QCOMPARE(f.boxes.shown().size(), 1);
+        QCOMPARE(QDir(f.files.folder()).entryList(keptNames), keptBefore);
+        QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Florist^Boston^^^\r\n"));
+        QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
+        QCOMPARE(readBytes(tasksKept), savedTasks);
+    }
+
+    // Only what holds an earlier run is kept: an empty or missing file is simply written.
+    void onlyFilesThatHoldSomethingAreKeptAside_data() {
+        QTest::addColumn<QByteArray>("tasks"); // "-" for no file
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<bool>("tasksKept");
+        QTest::addColumn<bool>("itemsKept");
+        const QByteArray items = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n";
+        QTest::newRow("both missing") << QByteArray("-") << QByteArray("-") << false << false;
+        QTest::newRow("both empty") << QByteArray() << QByteArray() << false << false;
+        QTest::newRow("tasks only")
+            << QByteArray("Saved^Rome^^^\r\n") << QByteArray() << true << false;
+        QTest::newRow("results only") << QByteArray("-") << items << false << true;
+    }
+    void onlyFilesThatHoldSomethingAreKeptAside() {
+        QFETCH(QByteArray, tasks);
+        QFETCH(QByteArray, items);
+        QFETCH(bool, tasksKept);
+        QFETCH(bool, itemsKept);
+        Fixture f;
+        if (tasks != "-")
+            QVERIFY(writeBytes(f.state.tempTasksPath, tasks));
+        if (items != "-")
+            QVERIFY(writeBytes(f.state.tempItemsPath, items));
+        f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+        f.lists.results.append(makeRecord("new"));
+        f.files.autosave();
+        const QStringList keptTasks = QDir(f.files.folder()).entryList({"temptasks.*.tsk"});
+        const QStringList keptItems = QDir(f.files.folder()).entryList({"tempitems.*.csv"});
+        QCOMPARE(keptTasks.size(), tasksKept ? 1 : 0);
+        QCOMPARE(keptItems.size(), itemsKept ? 1 : 0);
+        QCOMPARE(f.boxes.shown().size(), tasksKept || itemsKept ? 1 : 0);
+        if (!f.boxes.shown().isEmpty()) {
+            QCOMPARE(f.boxes.texts().first().contains("Pending tasks:"), tasksKept);
+            QCOMPARE(f.boxes.texts().first().contains("Results:"), itemsKept);
+        }
+        QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Dentist^Boston^^^\r\n"));
+        QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
+    }
+
+    // When the saved tasks cannot be renamed (every name beside them taken here, since root
+    // ignores folder permissions), they are not written over: their save fails, told as such,
+    // and the next autosave tries again.
+    void aSavedRunThatCannotBeKeptAsideIsNotWrittenOver() {
+        Fixture f;
+        const QByteArray savedTasks = "Saved^Rome^^^\r\n";
+        QVERIFY(writeBytes(f.state.tempTasksPath, savedTasks));
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int s = 0; s < 10; ++s) {
+            const QString stamp = now.addSecs(s).toString("yyyyMMdd-hhmmss");
+            for (int n = 1; n <= 100; ++n)
+                taken.append(f.files.folder() + "/temptasks." + stamp +
+                             (n > 1 ? "-" + QString::number(n) : QString()) + ".tsk");
+        }
+        for (const QString& name : taken)
+            QVERIFY(writeBytes(name, ""));
+        f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
+        f.lists.results.append(makeRecord("new"));
+        try {
+            f.files.autosave();
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("temptasks.dat\" was not saved") &&
+                         e.message().contains("could not be kept aside"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(readBytes(f.state.tempTasksPath), savedTasks);
+        QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
+        QVERIFY(QFile::exists(f.file(datafile::CheckMarks)));
+        QCOMPARE(f.boxes.shown().size(), 0); // nothing was kept aside
+
+        for (const QString& name : taken)
+            QVERIFY(QFile::remove(name));
+        f.files.autosave();
+        QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Dentist^Boston^^^\r\n"));
+        const QStringList kept = QDir(f.files.folder()).entryList({"temptasks.*.tsk"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readBytes(f.files.folder() + "/" + kept.first()), savedTasks);
+        QCOMPARE(f.boxes.shown().size(), 1);
     }
 
     void aFailingFileIsToldAndTheOthersAreStillWritten() {
