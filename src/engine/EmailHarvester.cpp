@@ -97,17 +97,18 @@ QString EmailHarvester::harvestWebsite(const QString& address) {
         return QString();
 
     // Redirects obey the same rule as links: a public site's pages never lead the harvester
-    // into the user's own network, not even through a redirect. And one website costs a
-    // bounded time, however many pages it has and however slowly they come.
+    // into the user's own network, not even through a redirect. And one website's requests
+    // take a bounded time, however many pages it has and however slowly they come; the
+    // user's random wait comes on top, so a long one does not eat the site's pages.
     const QUrl site = absoluteBase(address);
     m_downloader.setRedirectCheck(
         [site](const QUrl& target) { return mayFollowLink(site, target); });
-    m_downloader.setTimeLimit(QDeadlineTimer(m_config.budgetMilliseconds));
+    m_downloader.setTimeBudget(m_config.budgetMilliseconds);
     const struct SiteScope {
         PageDownloader& downloader;
         ~SiteScope() {
             downloader.setRedirectCheck({});
-            downloader.setTimeLimit(QDeadlineTimer(QDeadlineTimer::Forever));
+            downloader.setTimeBudget(PageDownloader::NoTimeBudget);
         }
     } scope{m_downloader};
 

@@ -32,15 +32,15 @@ public:
     // The reason a failed download gives; empty after a success or a stop.
     QString failureText = QStringLiteral("Connection refused");
     QString failure;
-    // Every time limit set, in order; Forever lifts it.
-    QList<QDeadlineTimer> timeLimits;
+    // Every time budget set, in order; NoTimeBudget lifts it.
+    QList<qint64> timeBudgets;
 
     QString lastPageAddress() const override { return pageAddress; }
     void setRedirectCheck(std::function<bool(const QUrl&)> check) override {
         redirectCheck = std::move(check);
     }
     QString lastFailure() const override { return failure; }
-    void setTimeLimit(QDeadlineTimer limit) override { timeLimits << limit; }
+    void setTimeBudget(qint64 milliseconds) override { timeBudgets << milliseconds; }
 
     bool download(const QString& url, QString& source, bool useUtf8) override {
         failure.clear();
