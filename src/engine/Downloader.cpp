@@ -10,6 +10,7 @@
 #include "platform/ReplyText.h"
 #include "platform/TlsTrust.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QUrl>
@@ -105,15 +106,19 @@ void Downloader::setActivity(const QString& text) {
 }
 
 qint64 Downloader::requestDeadline() const {
-    if (m_timeLimit.isForever())
+    if (m_budgetLeft < 0)
         return m_configuredDeadline;
-    const qint64 left = std::max<qint64>(1, m_timeLimit.remainingTime());
+    const qint64 left = std::max<qint64>(1, m_budgetLeft);
     return m_configuredDeadline > 0 ? std::min(m_configuredDeadline, left) : left;
 }
 
-void Downloader::spendLimitIfCut(const HttpResult& page, qint64 deadline) {
+void Downloader::spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed) {
+    if (m_budgetLeft < 0)
+        return;
     if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline)
-        m_timeLimit = QDeadlineTimer(0);
+        m_budgetLeft = 0;
+    else
+        m_budgetLeft = std::max<qint64>(0, m_budgetLeft - elapsed);
 }
 
 ProxySettings Downloader::requestProxy() {
@@ -165,16 +170,14 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     ProcessMessages();
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
-    if (m_timeLimit.hasExpired()) {
-        m_lastFailure = TimeLimitPassed;
-        return AttemptEnd::Failed;
-    }
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
     const qint64 deadline = requestDeadline();
     m_mainClient.setDeadline(deadline);
+    QElapsedTimer clock;
+    clock.start();
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
-    spendLimitIfCut(page, deadline);
+    spendBudget(page, deadline, clock.elapsed());
     const AttemptEnd end = takePage(page, source);
     // The idle connection stays open for the next page of the same host: opening a fresh TCP
     // and TLS connection for every page made a run more than ten times slower. Failures drop
@@ -190,10 +193,6 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     const ProxySettings proxy = requestProxy();
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
-    if (m_timeLimit.hasExpired()) {
-        m_lastFailure = TimeLimitPassed;
-        return AttemptEnd::Failed;
-    }
     // A fresh client of its own: no cookies, no transfer events; Stop reaches it through
     // cutRequests.
     HttpClient fresh(m_tls);
@@ -208,8 +207,10 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     url = withFirstHttpAsHttps(url);
     const auto running = qScopeGuard(
         [this, outer = std::exchange(m_secondClient, &fresh)] { m_secondClient = outer; });
+    QElapsedTimer clock;
+    clock.start();
     const HttpResult page = fresh.get(url);
-    spendLimitIfCut(page, deadline);
+    spendBudget(page, deadline, clock.elapsed());
     return takePage(page, source);
 }
 
@@ -224,10 +225,23 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     try {
         m_mainClient.setReadTimeout(ReadTimeout);
         m_mainClient.setRedirectMaximum(RedirectMaximum);
+        const bool randomMode = proxyModeOf(m_settings) == ProxyMode::Random;
+        // A budget spent ends the download before anything else: no wait, no second attempt,
+        // no pause, no retry text. The website is over, nothing is wrong with the connection.
+        const auto endedByBudget = [&](AttemptEnd end) {
+            return budgetSpent() && end != AttemptEnd::Stopped && !m_state.stopRequested &&
+                   (end == AttemptEnd::Failed || randomMode);
+        };
+        const auto budgetEnd = [&] {
+            m_mainClient.closeConnections();
+            m_lastFailure = TimeLimitPassed;
+            setActivity(QString());
+            return false;
+        };
         for (;;) {
             if (m_state.stopRequested)
                 return false;
-            if (m_timeLimit.hasExpired()) {
+            if (budgetSpent()) {
                 m_lastFailure = TimeLimitPassed;
                 return false;
             }
@@ -235,13 +249,16 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
             AttemptEnd end = attemptWithMainClient(url, source, proxy);
             if (end == AttemptEnd::Page)
                 return true;
+            if (endedByBudget(end))
+                return budgetEnd();
             if (end == AttemptEnd::Failed) {
                 end = secondAttempt(url, source);
+                if (endedByBudget(end))
+                    return budgetEnd();
                 m_timing.delay(SecondAttemptPause);
             }
             const bool got = end == AttemptEnd::Page;
             const bool stopped = end == AttemptEnd::Stopped || m_state.stopRequested;
-            const bool randomMode = proxyModeOf(m_settings) == ProxyMode::Random;
             if (stopped)
                 setActivity(QStringLiteral("Proccess stopped."));
             else if (!got && randomMode)

@@ -50,7 +50,7 @@ public:
         m_redirectCheck = std::move(check);
     }
     QString lastFailure() const override { return m_lastFailure; }
-    void setTimeLimit(QDeadlineTimer limit) override { m_timeLimit = limit; }
+    void setTimeBudget(qint64 milliseconds) override { m_budgetLeft = milliseconds; }
     // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
     QList<QHostAddress> hostAddresses(const QString& host) override;
     // Answers hostAddresses in place of the system's resolver (tests); empty restores it.
@@ -83,11 +83,12 @@ private:
     AttemptEnd secondAttempt(QString& url, QString& source);
     AttemptEnd takePage(const HttpResult& page, QString& source);
     void setActivity(const QString& text);
-    // The deadline of one request: the configured one, or what is left of the time limit.
+    bool budgetSpent() const { return m_budgetLeft == 0; }
+    // The deadline of one request: the configured one, or what is left of the time budget.
     qint64 requestDeadline() const;
-    // A request cut at what was left of the time limit spends it, also when a coarse timer
-    // ended it a little early.
-    void spendLimitIfCut(const HttpResult& page, qint64 deadline);
+    // Takes a request's time off the budget. A request cut at what was left of the budget
+    // spends it, also when a coarse timer ended it a little early.
+    void spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed);
 
     const Settings& m_settings;
     RunState& m_state;
@@ -100,7 +101,7 @@ private:
     std::function<bool(const QUrl& target)> m_redirectCheck;
     std::function<QList<QHostAddress>(const QString& host)> m_hostLookup;
     QString m_lastFailure;
-    QDeadlineTimer m_timeLimit{QDeadlineTimer::Forever};
+    qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left
     qint64 m_configuredDeadline = 0;
 };
 

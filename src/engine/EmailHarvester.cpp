@@ -101,8 +101,9 @@ QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& named
         return QString();
 
     // Redirects obey the same rule as links: a public site's pages never lead the harvester
-    // into the user's own network, not even through a redirect. And one website costs a
-    // bounded time, however many pages it has and however slowly they come.
+    // into the user's own network, not even through a redirect. And one website's requests
+    // take a bounded time, however many pages it has and however slowly they come; the
+    // user's random wait comes on top, so a long one does not eat the site's pages.
     const QUrl site = absoluteBase(address);
     const HostAddressLookup lookUp = hostLookupOf(m_downloader);
     // The website is a link of the page that named it, under the same rule.
@@ -110,12 +111,12 @@ QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& named
         return QString();
     m_downloader.setRedirectCheck(
         [site, lookUp](const QUrl& target) { return mayFollowLink(site, target, lookUp); });
-    m_downloader.setTimeLimit(QDeadlineTimer(m_config.budgetMilliseconds));
+    m_downloader.setTimeBudget(m_config.budgetMilliseconds);
     const struct SiteScope {
         PageDownloader& downloader;
         ~SiteScope() {
             downloader.setRedirectCheck({});
-            downloader.setTimeLimit(QDeadlineTimer(QDeadlineTimer::Forever));
+            downloader.setTimeBudget(PageDownloader::NoTimeBudget);
         }
     } scope{m_downloader};
 

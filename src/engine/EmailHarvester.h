@@ -14,8 +14,8 @@ struct RunState;
 struct Settings;
 
 // What the harvester must leave alone: websites it never visits and the sample address that
-// web forms show, which it never collects; and the time one website may take, all its pages
-// together. All are configuration.
+// web forms show, which it never collects; and the time one website's requests may take, all
+// its pages together (the random waits not counted). All are configuration.
 struct HarvestConfig {
     QString skipText;         // site addresses joined by ","; a website found in it is skipped
     QString placeholderEmail; // never collected (exact case)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -32,9 +31,11 @@ public:
     // Why the last download or directDownload failed, as the HTTP layer told it; empty after
     // one that succeeded and after one that a stop ended or kept from starting.
     virtual QString lastFailure() const { return QString(); }
-    // The downloads that follow (not directDownload) end, failed, once the limit has passed:
-    // a request is cut when it comes, none starts after it. Forever lifts it.
-    virtual void setTimeLimit(QDeadlineTimer limit) { Q_UNUSED(limit); }
+    // The downloads that follow (not directDownload) may spend this many milliseconds in
+    // requests, all together; the random waits and pauses between them do not count. A request
+    // is cut when the budget runs out, and none starts after it. NoTimeBudget lifts it.
+    virtual void setTimeBudget(qint64 milliseconds) { Q_UNUSED(milliseconds); }
+    static constexpr qint64 NoTimeBudget = -1;
     // The addresses a host name stands for, looked up as a request would look it up; empty
     // when they are not known (not found, no answer, a stop).
     virtual QList<QHostAddress> hostAddresses(const QString& host) {

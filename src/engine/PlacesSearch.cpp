@@ -213,10 +213,20 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
     }
     if (!arrived)
         noteFailure("places");
-    if (listable) {
-        record.clipValues();
-        listRecord(record);
+    if (!listable)
+        return WalkStep::Next;
+    record.clipValues();
+    // Posted before it is listed: a Stop or close while the row stands listed would save it,
+    // and the place with it as met, with its post never sent. A Stop during the post leaves
+    // the place unlisted and not met, so the continued task posts it again.
+    if (m_settings.SubmitResultsEnabled) {
+        m_poster.submitRecord(record);
+        if (m_state.stopRequested) {
+            m_results.forgetMet(record.placeId);
+            return WalkStep::EndWalk;
+        }
     }
+    listRecord(record);
     return WalkStep::Next;
 }
 
@@ -297,10 +307,6 @@ void PlacesSearch::listRecord(const BusinessRecord& record) {
     m_view.setStatusText(RunView::CountPanel,
                          QString::number(m_results.count()) + QStringLiteral(" items listed"));
     ProcessMessages();
-    // Posted also without a name, when no row was listed; not after a Stop, which has cut
-    // every request and must not be followed by a new one.
-    if (m_settings.SubmitResultsEnabled && !m_state.stopRequested)
-        m_poster.submitRecord(record);
 }
 
 } // namespace ferrovane

@@ -42,9 +42,10 @@ struct GeocodePositions {
 // structure.
 //
 // A place counts as met once its details are requested. A stop is the exception: a place
-// whose details or harvest a stop interrupted (the request cut, never sent, or still answered)
-// is neither listed nor posted nor met, so the interrupted task, when it is continued, lists it
-// whole.
+// whose details, harvest or post a stop interrupted (the request cut, never sent, or still
+// answered) is neither listed nor met, so the interrupted task, when it is continued, lists it
+// whole. With posting on, a record is posted before it is listed (a nameless one is posted
+// and not listed): every listed row has had its post.
 //
 // The links the places service hands over (result pages, details, the websites it names) follow
 // the harvester's rule: from a public service never into the user's own network, by any
@@ -73,6 +74,7 @@ private:
     WalkStep takePlace(WorkingText& working);
     // Reads a details reply into the record; false when the reply has no contact block.
     bool readDetails(const QString& reply, BusinessRecord& record);
+    // Lists the record when it has a name and shows the count.
     void listRecord(const BusinessRecord& record);
     QUrl serviceUrl() const;
     // Downloads a link of the places service under its link rule.

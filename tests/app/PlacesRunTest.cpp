@@ -1,10 +1,13 @@
 #include "WindowFixture.h"
+#include "data/DataFolder.h"
 #include "fakes/FakePlacesServices.h"
 #include "fakes/PlacesReplies.h"
 #include "fakes/SampleWorlds.h"
+#include "platform/OsVersion.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -129,16 +132,19 @@ struct Town {
     }
 
     void prepare(AppSession& w) {
-        Settings& s = w.settings();
-        s.RandomDelay = "0";
-        s.ExtractEmailsEnabled = true;
-        s.SubmitResultsEnabled = true;
-        s.ImportScriptURL = services.importScriptUrl();
+        configure(w.settings());
         w.lists().categories.append("Bakery", true);
         w.lists().categories.append("Hardware", false);
         w.lists().categories.append("Florist", true);
         w.lists().locations.append("Chicago, IL", true);
         w.lists().locations.append("Springfield, IL", true);
+    }
+
+    void configure(Settings& s) const {
+        s.RandomDelay = "0";
+        s.ExtractEmailsEnabled = true;
+        s.SubmitResultsEnabled = true;
+        s.ImportScriptURL = services.importScriptUrl();
     }
 
     QString details(const QString& id) const {
@@ -247,6 +253,86 @@ private Q_SLOTS:
         QCOMPARE(names(w), ListedNames);
         for (const QString id : {"840dp3wh-101", "840dp3wh-102", "840dp3wh-103"})
             QCOMPARE(town.services.detailsRequests(id), 1);
+    }
+
+    // A Stop or close in the message processing after a record was listed saved the row, and
+    // its place as met, with the post never sent: the resumed run skipped the place and the
+    // import script never had it. Now every listed row has had its post; a post that the Stop
+    // or close cut comes again with the resumed run (twice, never lost).
+    void everyListedRowReachesTheScriptAcrossAResume_data() {
+        QTest::addColumn<bool>("duringThePost"); // else just after the second row was listed
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Stop after a row was listed") << false << false;
+        QTest::newRow("close after a row was listed") << false << true;
+        QTest::newRow("Stop during a post") << true << false;
+        QTest::newRow("close during a post") << true << true;
+    }
+    void everyListedRowReachesTheScriptAcrossAResume() {
+        QFETCH(bool, duringThePost);
+        QFETCH(bool, close);
+        QDir(DataFolderPath(appDataLocation())).removeRecursively();
+        Town town;
+        QVERIFY(town.start());
+        {
+            WindowFixture fx;
+            AppSession& w = fx.session;
+            town.prepare(w);
+            fx.window.show();
+            bool acted = false;
+            const auto act = [&] {
+                if (acted)
+                    return;
+                acted = true;
+                close ? (void)fx.window.close() : fx.stopButton()->click();
+            };
+            QObject context;
+            if (duringThePost) {
+                connect(
+                    &town.services.importScript(), &FakeHttpServer::requestReceived, &context,
+                    [&](int index) {
+                        if (index == 1)
+                            act();
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                connect(
+                    &w.view(), &RunView::statusTextChanged, &context,
+                    [&](int panel, const QString& text) {
+                        if (panel == RunView::CountPanel && text == "2 items listed")
+                            act();
+                    },
+                    Qt::QueuedConnection);
+            }
+            QTest::mouseClick(fx.startButton(), Qt::LeftButton);
+            QVERIFY(acted);
+            QVERIFY(w.lists().tasks.count() > 0);
+            QCOMPARE(names(w), ListedNames.mid(0, duringThePost ? 1 : 2));
+        }
+
+        WindowFixture resumed({"c"});
+        AppSession& w = resumed.session;
+        town.configure(w.settings());
+        bool completed = false;
+        connect(&w.view(), &RunView::statusTextChanged, &resumed.window,
+                [&](int panel, const QString& text) {
+                    if (panel == RunView::ActivityPanel && text.startsWith("Process completed"))
+                        completed = true;
+                });
+        resumed.window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(completed, 30000);
+        QCOMPARE(w.lists().tasks.count(), 0);
+        QCOMPARE(names(w), ListedNames);
+
+        // Every listed row was posted, and so was the nameless record; nothing else.
+        QSet<QString> listed = {town.details("840dp3wh-105")};
+        for (int r = 0; r < w.lists().results.count(); ++r)
+            listed.insert(w.lists().results.record(r)[BusinessRecord::DetailsLink]);
+        QSet<QString> posted;
+        const QList<FakeForm> forms = town.services.importedForms();
+        for (const FakeForm& form : forms)
+            posted.insert(form.at(16).second);
+        QCOMPARE(posted, listed);
+        QCOMPARE(forms.size(), posted.size() + (duringThePost ? 1 : 0));
     }
 
     // The demo's world (scripts/demo) runs through as its description says.

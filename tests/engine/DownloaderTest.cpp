@@ -313,7 +313,7 @@ private Q_SLOTS:
         silent.delayMs = 600000;
         m_http.route("/silent", silent);
         Rig r;
-        r.downloader->setTimeLimit(QDeadlineTimer(300));
+        r.downloader->setTimeBudget(300);
         QString source = "old";
         QVERIFY(!r.downloader->download(m_http.url("/silent"), source, false));
         QCOMPARE(source, QString("old"));
@@ -323,10 +323,51 @@ private Q_SLOTS:
         QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
         QCOMPARE(m_http.countFor("/page"), 0);
 
-        r.downloader->setTimeLimit(QDeadlineTimer(QDeadlineTimer::Forever));
+        r.downloader->setTimeBudget(PageDownloader::NoTimeBudget);
         QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
         QCOMPARE(r.downloader->mainClient().deadline(),
                  config::positiveNumber(config::Setting::RequestDeadlineSeconds) * 1000);
+    }
+
+    // Once a website's budget is spent its pages are skipped as they come: before the random
+    // wait, with no second attempt, no 500 ms pause and no retry text, in every proxy mode.
+    // The request the budget cut ends the same way.
+    void aSpentBudgetSkipsWithoutPauseOrRetryText_data() {
+        QTest::addColumn<bool>("random");
+        QTest::newRow("no proxy") << false;
+        QTest::newRow("random proxies") << true;
+    }
+    void aSpentBudgetSkipsWithoutPauseOrRetryText() {
+        QFETCH(bool, random);
+        FakeResponse silent = FakeResponse::ok("late");
+        silent.delayMs = 600000;
+        m_http.route("/silent", silent);
+        FakeProxy proxy;
+        QVERIFY(proxy.start());
+        Rig r;
+        if (random)
+            r.useRandomProxies({proxyLine(proxy)});
+        r.settings.RandomDelay = "3";
+        r.random = [](quint32 bound) { return bound - 1; };
+        r.downloader->setTimeBudget(300);
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/silent"), source, false));
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(r.delays, QList<qint32>{2000}); // the random wait before the request only
+        QVERIFY(!r.activity.contains(Retry));
+        QCOMPARE(r.activity.last(), QString());
+        QCOMPARE(m_http.countFor("/silent"), 1);
+        QCOMPARE(m_http.refusedConnections(), 0); // no second attempt over https
+        QCOMPARE(proxy.records().size(), random ? 1 : 0);
+
+        r.delays.clear();
+        r.activity.clear();
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
+        QVERIFY(r.delays.isEmpty());
+        QVERIFY(r.activity.isEmpty());
+        QCOMPARE(m_http.countFor("/page"), 0);
+        QCOMPARE(proxy.records().size(), random ? 1 : 0);
     }
 
     void theRandomWait_data() {

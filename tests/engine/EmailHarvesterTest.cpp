@@ -111,6 +111,33 @@ private Q_SLOTS:
         QVERIFY(downloader.download(site.url("/support.html"), page, false));
     }
 
+    // The budget counts the requests, not the user's random wait before each page: a wait
+    // longer than the whole budget once left the home page unfetched, and shorter ones lost
+    // the last contact pages, without a word. The waits here are real.
+    void theRandomWaitIsNotSpentFromTheBudget() {
+        FakeHttpServer site;
+        site.route("/", FakeResponse::ok((anchor("/contact.html", "Contact") +
+                                          anchor("/support.html", "Support") + " home@shop.example")
+                                             .toUtf8()));
+        site.route("/contact.html", FakeResponse::ok("contact@shop.example"));
+        site.route("/support.html", FakeResponse::ok("support@shop.example"));
+        QVERIFY(site.start());
+        Settings settings;
+        settings.ExtractEmailsEnabled = true;
+        settings.RandomDelay = "2"; // a wait of 0 or 1 s before each page; the draw says 1 s
+        RunState state;
+        RunView view;
+        DownloadTiming timing;
+        timing.randomBelow = [](quint32 bound) { return bound - 1; };
+        Downloader downloader(settings, state, view, timing);
+        EmailHarvester harvester(downloader, settings, state,
+                                 HarvestConfig{"http://www.skip.example/", "x@example.com", 1000});
+        harvester.fillKeywords();
+        QCOMPARE(harvester.harvestWebsite(site.url("/")),
+                 QString("home@shop.example;contact@shop.example;support@shop.example"));
+        QCOMPARE(site.exchanges().size(), 3);
+    }
+
     void theHarvestConfigurationComesFromTheEnvironment() {
         qputenv(config::envName(config::Setting::HarvestBudgetSeconds), "7");
         QCOMPARE(HarvestConfig::fromConfig().budgetMilliseconds, 7000);

@@ -453,6 +453,76 @@ private Q_SLOTS:
         QCOMPARE(script.exchanges().size(), 3);
     }
 
+    // A Stop in the message processing that follows a listed record left the row listed and
+    // the place met, with its post never sent: the continued task skipped the place, and the
+    // import script never had it. A record is now posted before it is listed; a Stop during
+    // the post leaves the place unlisted and not met, so it is posted again (twice, never lost).
+    void everyListedRecordIsPosted_data() {
+        QTest::addColumn<bool>("duringThePost"); // else while the count is shown
+        QTest::newRow("Stop while the second count is shown") << false;
+        QTest::newRow("Stop during the second post") << true;
+    }
+    void everyListedRecordIsPosted() {
+        QFETCH(bool, duringThePost);
+        FakeHttpServer script;
+        script.route("/import.php", FakeResponse::ok("ok"));
+        QVERIFY(script.start());
+        Search s;
+        s.settings.SubmitResultsEnabled = true;
+        s.settings.ImportScriptURL = script.url("/import.php");
+        FakePlace second = sample("p2");
+        second.name = "Second";
+        FakePlace third = sample("p3");
+        third.name = "Third";
+        s.onePage({sample("p1"), second, third});
+        const auto stop = [&s] {
+            s.state.stopRequested = true;
+            s.poster.abort(); // as Stop cuts the requests in flight
+        };
+        QObject context;
+        if (duringThePost) {
+            connect(
+                &script, &FakeHttpServer::requestReceived, &context,
+                [&](int index) {
+                    if (index == 1)
+                        stop();
+                },
+                Qt::QueuedConnection);
+        } else {
+            connect(
+                &s.view, &RunView::statusTextChanged, &context,
+                [&](int panel, const QString& text) {
+                    if (panel == RunView::CountPanel && text == "2 items listed")
+                        stop();
+                },
+                Qt::QueuedConnection);
+        }
+        const auto posted = [&script] {
+            QStringList names;
+            for (const FakeExchange& exchange : script.exchanges())
+                names << DecodeForm(exchange.request.body).at(3).second;
+            return names;
+        };
+        s.run();
+        QVERIFY(s.state.stopRequested);
+        const QStringList listed = duringThePost ? QStringList{"Northside Pet Supply"}
+                                                 : QStringList{"Northside Pet Supply", "Second"};
+        QCOMPARE(s.names(), listed);
+        QCOMPARE(posted(), (QStringList{"Northside Pet Supply", "Second"}));
+        QCOMPARE(s.lists.results.isMet("p2"), !duringThePost);
+        QVERIFY(!s.lists.results.isMet("p3"));
+
+        disconnect(&script, nullptr, &context, nullptr);
+        disconnect(&s.view, nullptr, &context, nullptr);
+        s.state.stopRequested = false;
+        s.run();
+        QCOMPARE(s.names(), (QStringList{"Northside Pet Supply", "Second", "Third"}));
+        QStringList once = posted();
+        once.removeDuplicates();
+        QCOMPARE(once, s.names());
+        QCOMPARE(posted().size(), duringThePost ? 4 : 3);
+    }
+
     // A run in which every request failed ended "sucessfully" with nothing said: a task tells
     // the service and the reason of its first failed download. A location the geocoder does
     // not know, a page without results and a stop are no failures.

@@ -32,8 +32,8 @@ public:
     // The reason a failed download gives; empty after a success or a stop.
     QString failureText = QStringLiteral("Connection refused");
     QString failure;
-    // Every time limit set, in order; Forever lifts it.
-    QList<QDeadlineTimer> timeLimits;
+    // Every time budget set, in order; NoTimeBudget lifts it.
+    QList<qint64> timeBudgets;
     // host name -> its addresses, as a resolver would give them; a name not listed has none
     // known. No test asks a real resolver.
     QHash<QString, QStringList> hostTable;
@@ -44,7 +44,7 @@ public:
         redirectCheck = std::move(check);
     }
     QString lastFailure() const override { return failure; }
-    void setTimeLimit(QDeadlineTimer limit) override { timeLimits << limit; }
+    void setTimeBudget(qint64 milliseconds) override { timeBudgets << milliseconds; }
     QList<QHostAddress> hostAddresses(const QString& host) override {
         lookedUp << host;
         QList<QHostAddress> addresses;
