@@ -163,8 +163,8 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
     if (proxy.inUse())
-        setActivity(QStringLiteral("Getting web resource...Using Proxy: ") + proxy.host +
-                    QLatin1Char(':') + QString::number(proxy.port));
+        setActivity(QStringLiteral("Getting web resource...Using Proxy: ") +
+                    proxyAddressText(proxy));
     else
         setActivity(QStringLiteral("Getting web resource...No Proxy"));
     ProcessMessages();

@@ -1,10 +1,25 @@
 #include "engine/ProxyChoice.h"
 
 #include "common/Settings.h"
-#include "common/Utilities.h"
 #include "common/WholeNumber.h"
 
+#include <QHostAddress>
+
 namespace ferrovane {
+
+namespace {
+
+// The address inside "[...]" when it is an IPv6 address, as users write one before a port.
+std::optional<QString> bracketedIPv6(const QString& text) {
+    if (!text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
+        return std::nullopt;
+    const QString address = text.mid(1, text.size() - 2);
+    if (QHostAddress(address).protocol() != QAbstractSocket::IPv6Protocol)
+        return std::nullopt;
+    return address;
+}
+
+} // namespace
 
 ProxyMode proxyModeOf(const Settings& settings) {
     if (settings.UseRandomProxy)
@@ -22,7 +37,8 @@ bool isUsableProxy(const ProxySettings& proxy) {
 
 ProxySettings singleProxy(const Settings& settings) {
     ProxySettings proxy;
-    proxy.host = settings.ProxyHost;
+    // Qt takes an IPv6 proxy without its brackets.
+    proxy.host = bracketedIPv6(settings.ProxyHost).value_or(settings.ProxyHost);
     proxy.port = proxyPortOf(settings.ProxyPort);
     if (settings.ProxyAuthentication) {
         proxy.authenticate = true;
@@ -33,20 +49,43 @@ ProxySettings singleProxy(const Settings& settings) {
 }
 
 std::optional<ProxySettings> proxyFromRandomLine(const QString& line) {
-    const QStringList pieces = Split(line, QStringLiteral(":"));
-    if (pieces.size() < 2)
-        return std::nullopt;
+    QString host;
+    QString rest; // what follows the host's ":"
+    if (line.startsWith(QLatin1Char('['))) {
+        // An IPv6 address is written in brackets, as in an address bar.
+        const qsizetype close = line.indexOf(QLatin1Char(']'));
+        const std::optional<QString> address = bracketedIPv6(line.left(close + 1));
+        if (close < 0 || !address || line.mid(close + 1, 1) != QStringLiteral(":"))
+            return std::nullopt;
+        host = *address;
+        rest = line.mid(close + 2);
+    } else {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return std::nullopt;
+        host = line.left(colon);
+        rest = line.mid(colon + 1);
+    }
+    // Port, user name, and the password: all that follows, ":" included.
+    const QStringList pieces = rest.split(QLatin1Char(':'));
     ProxySettings proxy;
-    proxy.host = pieces.at(0);
-    proxy.port = proxyPortOf(pieces.at(1));
+    proxy.host = host;
+    proxy.port = proxyPortOf(pieces.at(0));
     if (!isUsableProxy(proxy))
         return std::nullopt;
-    if (pieces.size() >= 4 && !pieces.at(2).isEmpty()) {
+    if (pieces.size() >= 3 && !pieces.at(1).isEmpty()) {
         proxy.authenticate = true;
-        proxy.userName = pieces.at(2);
-        proxy.password = pieces.at(3);
+        proxy.userName = pieces.at(1);
+        proxy.password = rest.section(QLatin1Char(':'), 2);
     }
     return proxy;
+}
+
+QString proxyAddressText(const ProxySettings& proxy) {
+    const QString host = proxy.host.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + proxy.host + QLatin1Char(']')
+                             : proxy.host;
+    return host + QLatin1Char(':') + QString::number(proxy.port);
 }
 
 std::optional<ProxySettings> drawRandomProxy(const QStringList& lines,

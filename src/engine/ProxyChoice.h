@@ -26,11 +26,14 @@ bool isUsableProxy(const ProxySettings& proxy);
 // The fixed proxy of the settings, with Basic credentials when ProxyAuthentication is set.
 ProxySettings singleProxy(const Settings& settings);
 
-// A line of the random proxy list: host:port or host:port:user:password, cut at ":". Usable
-// when it has at least two pieces and gives a usable proxy (a port that is not a number reads
-// as 80); credentials when it has at least four pieces and a user name (pieces after the
-// fourth are ignored).
+// A line of the random proxy list: host:port or host:port:user:password, cut at ":"; an IPv6
+// host is written in brackets ([::1]:8080). Usable when it has a host and a port piece and
+// gives a usable proxy (a port that is not a number reads as 80); credentials when it has a
+// user name and a password piece, the password being all that follows the third ":".
 std::optional<ProxySettings> proxyFromRandomLine(const QString& line);
+
+// host:port as users write it, an IPv6 host in brackets.
+QString proxyAddressText(const ProxySettings& proxy);
 
 // randomBelow(n) gives a whole number from 0 to n - 1, each equally likely.
 using RandomBelow = std::function<quint32(quint32 bound)>;

@@ -366,6 +366,13 @@ void HttpClient::abort() {
         if (transfer->reply != nullptr)
             transfer->reply->abort();
     }
+    // Aborting a reply whose connection is still being set up (a TLS handshake or a proxy
+    // tunnel that gets no answer) leaves that socket open in the pool; dropping the pool
+    // closes it, and the next request opens a fresh connection.
+    if (m_manager)
+        m_manager->clearConnectionCache();
+    for (const auto& retired : m_retired)
+        retired->clearConnectionCache();
 }
 
 void HttpClient::closeConnections() {

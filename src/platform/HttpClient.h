@@ -63,8 +63,8 @@ public:
     HttpResult postForm(const QString& url, const QByteArray& form,
                         const HttpHeaders& headers = {});
 
-    // Cuts every transfer in progress; they end as Aborted. Safe to call at any time, also
-    // from a transfer event.
+    // Cuts every transfer in progress; they end as Aborted, and their connections (and the
+    // idle ones) are closed at once. Safe to call at any time, also from a transfer event.
     void abort();
     // Closes the connections kept open for reuse; a transfer in progress goes on.
     void closeConnections();

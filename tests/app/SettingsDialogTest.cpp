@@ -24,6 +24,8 @@ namespace {
 const QString HostWarning = QStringLiteral("Please enter a valid proxy server address and port.");
 const QString ListWarning = QStringLiteral("Please enter at least one valid proxy.");
 const QString DelimiterWarning = QStringLiteral("Please enter a delimiter char.");
+const QString UserWarning = QStringLiteral(
+    "The proxy username cannot contain \":\" (Basic authentication cannot carry it).");
 const QString NoProxy = QStringLiteral("Don't use proxy");
 const QString UseProxy = QStringLiteral("Use this proxy");
 const QString RandomProxy =
@@ -173,55 +175,73 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("authentication");
+        QTest::addColumn<QString>("user");
         QTest::newRow("empty host") << UseProxy << ""
                                     << "80"
                                     << ""
-                                    << "," << HostWarning;
+                                    << "," << HostWarning << false << "";
         QTest::newRow("empty port") << UseProxy << "proxy"
                                     << ""
                                     << ""
-                                    << "," << HostWarning;
+                                    << "," << HostWarning << false << "";
         QTest::newRow("blank host counts as filled") << UseProxy << " "
                                                      << "80"
                                                      << ""
                                                      << ","
-                                                     << "";
+                                                     << "" << false << "";
         QTest::newRow("empty host without the mode") << NoProxy << ""
                                                      << ""
                                                      << ""
                                                      << ","
-                                                     << "";
+                                                     << "" << false << "";
         QTest::newRow("empty list") << RandomProxy << ""
                                     << ""
                                     << ""
-                                    << "," << ListWarning;
+                                    << "," << ListWarning << false << "";
         QTest::newRow("only empty lines") << RandomProxy << ""
                                           << ""
                                           << "\n \n\n"
-                                          << "," << ListWarning;
+                                          << "," << ListWarning << false << "";
         QTest::newRow("no line reads as host:port") << RandomProxy << ""
                                                     << ""
                                                     << "junk\n:8080\nhost:0\n:"
-                                                    << "," << ListWarning;
+                                                    << "," << ListWarning << false << "";
         QTest::newRow("one line") << RandomProxy << ""
                                   << ""
                                   << "\n1.2.3.4:80\n"
                                   << ","
-                                  << "";
+                                  << "" << false << "";
         // An empty delimiter gave an export that every reader takes as one field per line.
         QTest::newRow("empty delimiter") << NoProxy << ""
                                          << ""
                                          << ""
-                                         << "" << DelimiterWarning;
+                                         << "" << DelimiterWarning << false << "";
         QTest::newRow("proxy boxes are checked first") << UseProxy << ""
                                                        << ""
                                                        << ""
-                                                       << "" << HostWarning;
+                                                       << "" << HostWarning << false << "";
         QTest::newRow("a blank delimiter") << NoProxy << ""
                                            << ""
                                            << ""
                                            << " "
-                                           << "";
+                                           << "" << false << "";
+        // Basic authentication sends "user:password": a ":" in the user name would move the
+        // rest into the password.
+        QTest::newRow("proxy user name holding a colon") << UseProxy << "proxy"
+                                                         << "80"
+                                                         << ""
+                                                         << "," << UserWarning << true << "bob:x";
+        QTest::newRow("colon in a user name without authentication") << UseProxy << "proxy"
+                                                                     << "80"
+                                                                     << ""
+                                                                     << ","
+                                                                     << "" << false << "bob:x";
+        QTest::newRow("colon in a user name without the mode") << NoProxy << ""
+                                                               << ""
+                                                               << ""
+                                                               << ","
+                                                               << "" << true << "bob:x";
     }
     void okChecksItsBoxes() {
         QFETCH(QString, mode);
@@ -230,9 +250,13 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QString, delimiter);
         QFETCH(QString, warning);
+        QFETCH(bool, authentication);
+        QFETCH(QString, user);
         const Settings before;
         DialogFixture f(before);
         f.click(mode);
+        f.find<QCheckBox>("Need Aunthentication")->setChecked(authentication);
+        f.edit("Username:")->setText(user);
         f.edit("Host:")->setText(host);
         f.edit("Port:")->setText(port);
         f.find<QPlainTextEdit>(RandomProxy)->setPlainText(list);
@@ -243,6 +267,7 @@ private Q_SLOTS:
             QVERIFY(f.dialog->edited().has_value());
             QCOMPARE(f.dialog->edited()->ProxyHost, host);
             QCOMPARE(f.dialog->edited()->Delimiter, delimiter);
+            QCOMPARE(f.dialog->edited()->ProxyUserName, user);
             if (mode == RandomProxy)
                 QCOMPARE(f.dialog->edited()->RandomProxyList, (QStringList{"", "1.2.3.4:80"}));
             return;

@@ -454,20 +454,34 @@ private Q_SLOTS:
         QVERIFY(m_http.exchanges().first().request.target.startsWith('/'));
     }
 
-    void randomLinesGiveCredentialsFromTheirThirdAndFourthPieces_data() {
+    // A random line reaches the proxy as the user wrote it: an IPv6 host in brackets, the
+    // password with every ":" after the third.
+    void randomLinesReachTheProxyAsWritten_data() {
+        QTest::addColumn<bool>("ipv6");
+        QTest::addColumn<bool>("tls"); // https: a CONNECT tunnel
         QTest::addColumn<QString>("rest");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("three pieces: no credentials") << ":bob" << false;
-        QTest::newRow("five pieces: bob and pw") << ":bob:pw:ignored" << true;
+        QTest::newRow("three pieces: no credentials") << false << false << ":bob" << false;
+        QTest::newRow("password holding colons") << false << false << ":bob:pa:ss" << true;
+        QTest::newRow("IPv6 proxy") << true << false << ":bob:pa:ss" << true;
+        QTest::newRow("IPv6 proxy, CONNECT") << true << true << ":bob:pa:ss" << true;
     }
-    void randomLinesGiveCredentialsFromTheirThirdAndFourthPieces() {
+    void randomLinesReachTheProxyAsWritten() {
+        QFETCH(bool, ipv6);
+        QFETCH(bool, tls);
         QFETCH(QString, rest);
         QFETCH(bool, ok);
         FakeProxy proxy;
-        proxy.requireCredentials("bob", "pw");
-        QVERIFY(proxy.start());
+        proxy.requireCredentials("bob", "pa:ss");
+        if (!proxy.start(ipv6 ? QHostAddress(QHostAddress::LocalHostIPv6)
+                              : QHostAddress(QHostAddress::LocalHost))) {
+            if (ipv6)
+                QSKIP("This machine has no IPv6 loopback");
+            QFAIL("The proxy does not listen");
+        }
+        const QString address = QString(ipv6 ? "[::1]:%1" : "127.0.0.1:%1").arg(proxy.port());
         Rig r;
-        r.useRandomProxies({"", "no colon here", proxyLine(proxy, rest), ":"});
+        r.useRandomProxies({"", "no colon here", address + rest, ":"});
         // A refused attempt would be retried until Stop: stop after the first one.
         QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
                          [&](int, const QString& text) {
@@ -475,13 +489,21 @@ private Q_SLOTS:
                                  r.run.stop();
                          });
         QString source;
-        QCOMPARE(r.downloader->download(m_http.url("/page"), source, false), ok);
-        QCOMPARE(r.activity.first(), viaProxyText(proxy));
+        // Through an IPv6 proxy the tunnel names its target: Qt 6.4 refuses an IPv4 address
+        // there (it looks for the target among the proxy's address family).
+        const QString url = tls && ipv6 ? QString("https://localhost:%1/page").arg(m_https.port())
+                                        : (tls ? m_https : m_http).url("/page");
+        QCOMPARE(r.downloader->download(url, source, false), ok);
+        QCOMPARE(r.activity.first(), "Getting web resource...Using Proxy: " + address);
         const ProxyRecord& last = proxy.records().last();
+        if (ok)
+            QCOMPARE(last.method, QByteArray(tls ? "CONNECT" : "GET"));
         QCOMPARE(last.outcome,
                  ok ? ProxyRecord::Outcome::Forwarded : ProxyRecord::Outcome::Challenged);
         QCOMPARE(last.user, QString(ok ? "bob" : ""));
-        QCOMPARE(last.password, QString(ok ? "pw" : ""));
+        QCOMPARE(last.password, QString(ok ? "pa:ss" : ""));
+        if (ok)
+            QCOMPARE(source, QString(1000, 'p'));
     }
 
     // A proxy that fails is never gone around: the second attempt asks for the https: form
@@ -683,6 +705,64 @@ private Q_SLOTS:
         // Stopped, not failed: no second attempt followed the cut.
         if (where == "main")
             QCOMPARE(m_https.exchanges().size() + m_https.refusedConnections(), 0);
+    }
+
+    // A Stop against a server (or proxy) that accepted the connection and stays silent closes
+    // that connection at once, whatever stage it stood at; the next run connects afresh.
+    void aStopClosesTheConnectionItCuts_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("way"); // "direct", "proxy", or "silent proxy"
+        QTest::newRow("http") << false << "direct";
+        QTest::newRow("https, handshake unanswered") << true << "direct";
+        QTest::newRow("https through the proxy") << true << "proxy";
+        QTest::newRow("https, CONNECT unanswered") << true << "silent proxy";
+    }
+    void aStopClosesTheConnectionItCuts() {
+        QFETCH(bool, tls);
+        QFETCH(QString, way);
+        FakeHttpServer silent;
+        silent.route("/page", FakeResponse::ok("fresh"));
+        if (tls && way != "silent proxy")
+            silent.useTls(m_ca->issue({"IP:127.0.0.1"}));
+        silent.staySilent();
+        QVERIFY(silent.start());
+        FakeProxy proxy;
+        QVERIFY(proxy.start());
+        Rig r;
+        if (way == "proxy")
+            r.useSingleProxy(proxy.port());
+        if (way == "silent proxy")
+            r.useSingleProxy(silent.port());
+        const QString url = way == "silent proxy" ? m_https.url("/page") : silent.url("/page");
+        QObject context;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &context, [&] {
+            if (silent.acceptedConnections() > 0) {
+                poll.stop();
+                QTimer::singleShot(100, &context, [&] { r.run.stop(); });
+            }
+        });
+        poll.start(5);
+        QString source = "old";
+        QVERIFY(!r.downloader->download(url, source, false));
+        QCOMPARE(r.activity.last(), Stopped);
+        QCOMPARE(silent.acceptedConnections(), 1);
+        QTRY_COMPARE(silent.connectionsClosedByClient(), 1);
+        if (way == "proxy")
+            QTRY_COMPARE(proxy.openConnections(), 0);
+
+        // The next run (Start clears the stop) gets its page over a fresh connection.
+        r.state.stopRequested = false;
+        silent.staySilent(false);
+        if (way == "silent proxy")
+            r.useSingleProxy(proxy.port());
+        QVERIFY(r.downloader->download(url, source, false));
+        if (way == "silent proxy") {
+            QCOMPARE(source, QString(1000, 'p'));
+        } else {
+            QCOMPARE(source, QString("fresh"));
+            QCOMPARE(silent.acceptedConnections(), 2);
+        }
     }
 
     void aStopDuringATransferCutsIt_data() {

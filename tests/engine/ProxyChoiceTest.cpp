@@ -29,9 +29,36 @@ private Q_SLOTS:
         QTest::newRow("four pieces")
             << "proxy.example:8080:bob:pw" << true << "proxy.example" << 8080 << true << "bob"
             << "pw";
-        QTest::newRow("five pieces: the fifth is ignored")
-            << "proxy.example:8080:bob:pw:tail" << true << "proxy.example" << 8080 << true << "bob"
-            << "pw";
+        // The password is all that follows the third ":".
+        QTest::newRow("password holding colons")
+            << "proxy.example:8080:bob:pa:ss:" << true << "proxy.example" << 8080 << true << "bob"
+            << "pa:ss:";
+        QTest::newRow("empty password")
+            << "proxy.example:8080:bob:" << true << "proxy.example" << 8080 << true << "bob"
+            << "";
+        QTest::newRow("IPv6 host and port") << "[::1]:8080" << true << "::1" << 8080 << false << ""
+                                            << "";
+        QTest::newRow("IPv6 host with credentials") << "[2001:db8::1]:3128:user:pass:word" << true
+                                                    << "2001:db8::1" << 3128 << true << "user"
+                                                    << "pass:word";
+        QTest::newRow("IPv6 host, three pieces")
+            << "[::1]:3128:user" << true << "::1" << 3128 << false << ""
+            << "";
+        QTest::newRow("IPv6 host, empty port gives 80")
+            << "[::1]:" << true << "::1" << 80 << false << ""
+            << "";
+        QTest::newRow("IPv6 host without port") << "[::1]" << false << "" << 0 << false << ""
+                                                << "";
+        QTest::newRow("IPv6 host, junk after the bracket")
+            << "[::1]x:8080" << false << "" << 0 << false << ""
+            << "";
+        QTest::newRow("bracket never closed") << "[::1:8080" << false << "" << 0 << false << ""
+                                              << "";
+        QTest::newRow("brackets around a name")
+            << "[proxy.example]:8080" << false << "" << 0 << false << ""
+            << "";
+        QTest::newRow("empty brackets") << "[]:8080" << false << "" << 0 << false << ""
+                                        << "";
         QTest::newRow("empty user name: no credentials")
             << "proxy.example:8080::pw" << true << "proxy.example" << 8080 << false << ""
             << "";
@@ -154,6 +181,27 @@ private Q_SLOTS:
         QVERIFY(proxy.authenticate);
         QCOMPARE(proxy.userName, QString("alice"));
         QCOMPARE(proxy.password, QString("secret"));
+
+        // An IPv6 host typed as in an address bar.
+        settings.ProxyHost = "[2001:db8::1]";
+        QCOMPARE(singleProxy(settings).host, QString("2001:db8::1"));
+        settings.ProxyHost = "[proxy.example]";
+        QCOMPARE(singleProxy(settings).host, QString("[proxy.example]"));
+    }
+
+    void anIPv6ProxyIsShownInBrackets_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name") << "proxy.example"
+                              << "proxy.example:3128";
+        QTest::newRow("IPv4") << "10.0.0.1"
+                              << "10.0.0.1:3128";
+        QTest::newRow("IPv6") << "2001:db8::1"
+                              << "[2001:db8::1]:3128";
+    }
+    void anIPv6ProxyIsShownInBrackets() {
+        QFETCH(QString, host);
+        QTEST(proxyAddressText({host, 3128, false, {}, {}}), "shown");
     }
 };
 

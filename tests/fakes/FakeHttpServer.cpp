@@ -44,7 +44,9 @@ public:
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &Connection::readSome);
         connect(socket, &QTcpSocket::disconnected, this, &Connection::peerGone);
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this] {
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this](auto error) {
+            if (error == QAbstractSocket::RemoteHostClosedError)
+                peerClosed();
             if (m_answered == 0 && m_index < 0 && !m_closing) {
                 ++m_server.m_refused;
                 close();
@@ -129,11 +131,19 @@ private:
     }
 
     void peerGone() {
+        peerClosed();
         if (!m_closing && m_index >= 0) {
             if (FakeExchange* record = exchange(); record && !record->completed)
                 record->cutByClient = true;
         }
         close();
+    }
+
+    void peerClosed() {
+        if (m_closing || m_peerClosed)
+            return;
+        m_peerClosed = true;
+        m_server.noteClosedByClient(m_acceptedIn);
     }
 
     // Waits for the written bytes to leave before the socket goes away.
@@ -164,9 +174,11 @@ private:
     qsizetype m_sent = 0;
     int m_index = -1; // the exchange being answered
     quint64 m_generation = 0;
+    const quint64 m_acceptedIn = m_server.m_recordsGeneration;
     int m_answered = 0;
     bool m_closeAfter = false;
     bool m_closing = false;
+    bool m_peerClosed = false;
     bool m_deleting = false;
 };
 
@@ -218,6 +230,14 @@ void FakeHttpServer::clearRecords() {
     m_exchanges.clear();
     ++m_recordsGeneration;
     m_refused = 0;
+    m_accepted = 0;
+    m_closedByClient = 0;
+}
+
+void FakeHttpServer::noteClosedByClient(quint64 acceptedIn) {
+    // A connection accepted before the last clear belongs to records that are gone.
+    if (acceptedIn == m_recordsGeneration)
+        ++m_closedByClient;
 }
 
 FakeResponse FakeHttpServer::answer(const FakeRequest& request) const {
@@ -237,6 +257,18 @@ FakeResponse FakeHttpServer::answer(const FakeRequest& request) const {
 }
 
 void FakeHttpServer::incomingConnection(qintptr descriptor) {
+    ++m_accepted;
+    if (m_silent) {
+        // Bytes that come are buffered, never looked at; the end of the stream still shows.
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket, generation = m_recordsGeneration] {
+                    noteClosedByClient(generation);
+                    socket->deleteLater();
+                });
+        return;
+    }
     if (!m_tls) {
         auto* socket = new QTcpSocket;
         socket->setSocketDescriptor(descriptor);

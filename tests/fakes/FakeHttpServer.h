@@ -65,6 +65,9 @@ public:
 
     // Serve HTTPS with this identity; call before start().
     void useTls(const CertifiedKey& identity);
+    // Accepts connections and never reads from them or answers: a server that hangs. With TLS
+    // set, no handshake either.
+    void staySilent(bool silent = true) { m_silent = silent; }
     // Listens on 127.0.0.1 on a free port.
     bool start();
     quint16 port() const { return serverPort(); }
@@ -80,6 +83,9 @@ public:
     // Connections that closed without a request: failed TLS handshakes, plain bytes on a TLS
     // port, TLS on a plain port.
     int refusedConnections() const { return m_refused; }
+    // Connections accepted so far, and those of them that the client has closed.
+    int acceptedConnections() const { return m_accepted; }
+    int connectionsClosedByClient() const { return m_closedByClient; }
     void clearRecords();
 
 Q_SIGNALS:
@@ -94,6 +100,7 @@ private:
     class Connection;
     friend class Connection;
     FakeResponse answer(const FakeRequest& request) const;
+    void noteClosedByClient(quint64 acceptedIn);
 
     QMap<QString, FakeHandler> m_routes;
     QMap<QString, FakeHandler> m_prefixRoutes;
@@ -103,7 +110,10 @@ private:
     quint64 m_recordsGeneration = 0;
     CertifiedKey m_identity;
     bool m_tls = false;
+    bool m_silent = false;
     int m_refused = 0;
+    int m_accepted = 0;
+    int m_closedByClient = 0;
 };
 
 } // namespace ferrovane::fakes

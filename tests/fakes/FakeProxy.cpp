@@ -149,12 +149,16 @@ private:
     }
 
     void finish() {
-        if (m_upstream != nullptr)
+        if (m_upstream != nullptr) {
+            // The client is gone: nothing more to copy to it.
+            m_upstream->disconnect(this);
             m_upstream->abort();
+        }
         if (m_client->state() != QAbstractSocket::UnconnectedState)
             m_client->disconnectFromHost();
         if (m_client->state() == QAbstractSocket::UnconnectedState && !m_deleting) {
             m_deleting = true;
+            --m_proxy.m_open;
             deleteLater();
         }
     }
@@ -179,8 +183,8 @@ void FakeProxy::requireCredentials(const QString& user, const QString& password)
     m_requireCredentials = true;
 }
 
-bool FakeProxy::start() {
-    return listen(QHostAddress::LocalHost, 0);
+bool FakeProxy::start(const QHostAddress& address) {
+    return address.isLoopback() && listen(address, 0);
 }
 
 void FakeProxy::incomingConnection(qintptr descriptor) {
@@ -193,6 +197,7 @@ void FakeProxy::incomingConnection(qintptr descriptor) {
         return;
     }
     socket->setParent(nullptr);
+    ++m_open;
     new Tunnel(*this, socket);
 }
 

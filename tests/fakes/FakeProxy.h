@@ -2,6 +2,7 @@
 
 #include "fakes/FakeRequest.h"
 
+#include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
 
@@ -41,8 +42,11 @@ public:
     // Accepts every connection and closes it at once, before any answer.
     void hangUpEveryConnection() { m_hangUp = true; }
     int hungUpConnections() const { return m_hungUp; }
-    bool start(); // 127.0.0.1, a free port
+    // A free port on 127.0.0.1, or on the loopback address given (::1 for an IPv6 proxy).
+    bool start(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const { return serverPort(); }
+    // Client connections that are still open.
+    int openConnections() const { return m_open; }
 
     const QList<ProxyRecord>& records() const { return m_records; }
     void clearRecords() { m_records.clear(); }
@@ -63,6 +67,7 @@ private:
     int m_failStatus = 0;
     bool m_hangUp = false;
     int m_hungUp = 0;
+    int m_open = 0;
     QList<ProxyRecord> m_records;
 };
 

@@ -509,6 +509,64 @@ private Q_SLOTS:
         QVERIFY(client.get(m_http.url("/page")).ok());
     }
 
+    // A cut (Stop, the window's close) while a server or proxy that accepted the connection
+    // says nothing closes that connection, whatever stage it stood at; the next request goes
+    // out on a fresh one.
+    void aCutClosesTheConnectionItCuts_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("way"); // "direct", "proxy", or "silent proxy"
+        QTest::newRow("http") << false << "direct";
+        QTest::newRow("https, handshake unanswered") << true << "direct";
+        QTest::newRow("http through the proxy") << false << "proxy";
+        QTest::newRow("https tunnelled (CONNECT)") << true << "proxy";
+        QTest::newRow("http, silent proxy") << false << "silent proxy";
+        QTest::newRow("https, CONNECT unanswered") << true << "silent proxy";
+    }
+    void aCutClosesTheConnectionItCuts() {
+        QFETCH(bool, tls);
+        QFETCH(QString, way);
+        FakeHttpServer silent;
+        silent.route("/page", FakeResponse::ok("fresh"));
+        if (tls && way != "silent proxy")
+            silent.useTls(m_ca->issue({"IP:127.0.0.1"}));
+        silent.staySilent();
+        QVERIFY(silent.start());
+        FakeProxy proxy;
+        QVERIFY(proxy.start());
+        HttpClient client(this->tls());
+        if (way == "proxy")
+            client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+        if (way == "silent proxy")
+            client.setProxy({"127.0.0.1", silent.port(), false, {}, {}});
+        const QString target =
+            way == "silent proxy" ? (tls ? m_https : m_http).url("/page") : silent.url("/page");
+        QObject context;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &context, [&] {
+            if (silent.acceptedConnections() > 0) {
+                poll.stop();
+                // Time for the request to settle into its wait, as before a Stop click.
+                QTimer::singleShot(100, &context, [&] { client.abort(); });
+            }
+        });
+        poll.start(5);
+        QCOMPARE(client.get(target).failure, HttpFailure::Aborted);
+        QCOMPARE(silent.acceptedConnections(), 1);
+        QTRY_COMPARE(silent.connectionsClosedByClient(), 1);
+        if (way == "proxy")
+            QTRY_COMPARE(proxy.openConnections(), 0);
+
+        silent.staySilent(false);
+        if (way == "silent proxy")
+            client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+        const HttpResult again = client.get(target);
+        QVERIFY2(again.ok(), qPrintable(again.errorText));
+        QCOMPARE(again.text, way == "silent proxy" ? QString::fromUtf8("<html>caf\xc3\xa9</html>")
+                                                   : QString("fresh"));
+        if (way != "silent proxy")
+            QCOMPARE(silent.acceptedConnections(), 2);
+    }
+
     void tlsTrustsOnlyTheConfiguredChainAndName_data() {
         QTest::addColumn<QString>("identity");
         QTest::addColumn<bool>("ok");

@@ -347,6 +347,13 @@ void SettingsDialog::acceptIfValid() {
         m_boxes.warning(QStringLiteral("Please enter a valid proxy server address and port."));
         return;
     }
+    // Basic authentication sends "user:password": the first ":" ends the user name.
+    if (m_useProxy->isChecked() && m_authentication->isChecked() &&
+        m_userName->text().contains(QLatin1Char(':'))) {
+        m_boxes.warning(QStringLiteral(
+            "The proxy username cannot contain \":\" (Basic authentication cannot carry it)."));
+        return;
+    }
     // A list without a line that reads as host:port would leave a run nothing to go through.
     const QStringList lines = splitLines(m_randomProxies->toPlainText());
     const bool anyUsable = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
