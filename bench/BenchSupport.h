@@ -39,7 +39,8 @@ public:
     }
     std::optional<QStringList> uploadCategories() override { return categoryLines; }
     std::optional<LocationUpload> uploadLocations() override { return std::nullopt; }
-    std::optional<QString> pickLocation(const QString&, const std::optional<QString>&) override {
+    std::optional<QString> pickLocation(const QString&, const std::optional<QString>&,
+                                        const std::function<void()>&) override {
         return std::nullopt;
     }
 };

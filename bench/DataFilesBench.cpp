@@ -6,10 +6,12 @@
 #include "common/SessionLists.h"
 #include "common/Settings.h"
 #include "data/CsvExport.h"
+#include "data/KmlExport.h"
 #include "data/ResultsFile.h"
 #include "data/Selection.h"
 #include "platform/FileDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -103,3 +105,33 @@ static void BM_CsvExportAllSelected(benchmark::State& state) {
     state.counters["file_KiB"] = double(QFile(path).size()) / 1024;
 }
 BENCHMARK(BM_CsvExportAllSelected)->Unit(benchmark::kMillisecond);
+
+// 8,000 rows into one folder: every row at an address of its own, all at one address (which
+// numbers the names " (2)" to " (8000)"), or all with an empty address. The three should take
+// about as long: numbering a shared name must not grow with the rows before it.
+static void BM_KmlExport(benchmark::State& state) {
+    constexpr int KmlRows = 8000;
+    const int kind = int(state.range(0));
+    state.SetLabel(kind == 0   ? "distinct addresses"
+                   : kind == 1 ? "one address"
+                               : "empty addresses");
+    SessionLists lists;
+    std::vector<BusinessRecord> rows;
+    rows.reserve(KmlRows);
+    for (int i = 0; i < KmlRows; ++i) {
+        BusinessRecord r = bench::SampleRecord(i);
+        r[BusinessRecord::FullAddress] = kind == 0   ? QStringLiteral("%1 Main St").arg(i)
+                                         : kind == 1 ? QStringLiteral("1 Main St")
+                                                     : QString();
+        rows.push_back(std::move(r));
+    }
+    ResultsModel& results = lists.results.model();
+    results.appendMany(std::move(rows));
+    const std::vector<bool> chosen(size_t(KmlRows), true);
+    QTemporaryDir dir;
+    for (auto _ : state)
+        writeKmlFiles(dir.path(), results, chosen);
+    state.counters["rows"] = KmlRows;
+    state.counters["files"] = double(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+}
+BENCHMARK(BM_KmlExport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

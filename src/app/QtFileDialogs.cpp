@@ -71,7 +71,9 @@ std::optional<QString> QtFileDialogs::selectFolder(const QString& startFolder) {
     auto* browse = new QPushButton(QStringLiteral("Browse..."), &dialog);
     row->addWidget(path, 1);
     row->addWidget(browse);
-    layout->addWidget(new QLabel(QStringLiteral("Directory Name:"), &dialog));
+    auto* label = new QLabel(QStringLiteral("Directory Name:"), &dialog);
+    label->setBuddy(path); // the box's spoken name
+    layout->addWidget(label);
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(buttons);

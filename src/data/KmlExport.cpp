@@ -1,10 +1,12 @@
 #include "data/KmlExport.h"
 
 #include "common/ResultsModel.h"
+#include "common/Utilities.h"
 #include "data/SafeFile.h"
 #include "data/TextCodec.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 namespace ferrovane {
@@ -44,8 +46,12 @@ QString escaped(const QString& value) {
 } // namespace
 
 QString kmlFileName(const QString& fullAddress) {
-    QString name = fullAddress;
-    name.removeIf([](QChar c) { return QStringView(u"\\/:*?\"<>|").contains(c); });
+    // Control characters go too: a NUL would cut the name short on the way to the file system.
+    // A lone surrogate, which no file name can carry, becomes U+FFFD as in every file we write.
+    QString name = HasLoneSurrogate(fullAddress) ? WellFormedText(fullAddress) : fullAddress;
+    name.removeIf([](QChar c) {
+        return c.category() == QChar::Other_Control || QStringView(u"\\/:*?\"<>|").contains(c);
+    });
     return name + QStringLiteral(".kml");
 }
 
@@ -86,8 +92,12 @@ void writeKmlFiles(const QString& folder, const ResultsModel& results,
     const qsizetype longitude = captions.indexOf(QStringLiteral("Longitude"));
     const qsizetype latitude = captions.indexOf(QStringLiteral("Latitude"));
     const QDir target(folder);
-    // Businesses in one building share their address: each row keeps a file of its own.
+    // Businesses in one building share their address: each row keeps a file of its own. The
+    // next number to try is kept per name, so thousands of rows at one address cost no more
+    // than thousands of addresses; a number is still skipped when its name is taken already
+    // (an address that reads "a (2)" itself).
     QSet<QString> written;
+    QHash<QString, int> nextNumber;
     for (int row = 0; row < results.count(); ++row) {
         if (!rows[size_t(row)])
             continue;
@@ -95,8 +105,15 @@ void writeKmlFiles(const QString& folder, const ResultsModel& results,
         const QString& address = record[BusinessRecord::FullAddress];
         const QString first = kmlFileName(address);
         QString name = first;
-        for (int n = 2; written.contains(name); ++n)
-            name = first.chopped(4) + QStringLiteral(" (%1).kml").arg(n);
+        if (written.contains(name)) {
+            auto next = nextNumber.find(first);
+            if (next == nextNumber.end())
+                next = nextNumber.insert(first, 2);
+            int& n = next.value();
+            do
+                name = first.chopped(4) + QStringLiteral(" (%1).kml").arg(n++);
+            while (written.contains(name));
+        }
         written.insert(name);
         ReplaceFileOrThrow(
             target.filePath(name),

@@ -55,17 +55,24 @@ void forEachByteLine(QByteArrayView bytes, Line&& line, Break&& lineBreak) {
 
 DecodedText DecodeText(const QByteArray& bytes) {
     // The mark has been taken off: a U+FEFF after it is text and stays (ConvertInitialBom).
+    // Stateless: an incomplete last character reads as U+FFFD instead of waiting, in the
+    // decoder, for bytes that never come (and being lost at the next save).
+    constexpr auto flags =
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     if (startsWith(bytes, "\xEF\xBB\xBF", 3)) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8, flags);
         return {decoder.decode(QByteArrayView(bytes).sliced(3)), TextEncoding::Utf8Bom};
     }
-    if (startsWith(bytes, "\xFF\xFE", 2)) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
-        return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16LE};
-    }
-    if (startsWith(bytes, "\xFE\xFF", 2)) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
-        return {decoder.decode(QByteArrayView(bytes).sliced(2)), TextEncoding::Utf16BE};
+    const bool littleEndian = startsWith(bytes, "\xFF\xFE", 2);
+    if (littleEndian || startsWith(bytes, "\xFE\xFF", 2)) {
+        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               flags);
+        // An odd last byte is half a character, which the decoder would drop.
+        const QByteArrayView body = QByteArrayView(bytes).sliced(2);
+        QString text = decoder.decode(body.first(body.size() & ~qsizetype(1)));
+        if (body.size() % 2 != 0)
+            text += QChar(QChar::ReplacementCharacter);
+        return {std::move(text), littleEndian ? TextEncoding::Utf16LE : TextEncoding::Utf16BE};
     }
     if (QByteArrayView(bytes).isValidUtf8()) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

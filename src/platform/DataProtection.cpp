@@ -1,10 +1,13 @@
 #include "platform/DataProtection.h"
 
+#include "common/Utilities.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
@@ -141,7 +144,8 @@ std::optional<QString> DataProtection::protect(const QString& clear) {
             m_error = QStringLiteral("The passwords cannot be protected.");
         return std::nullopt;
     }
-    const QByteArray plain = clear.toUtf8();
+    // UTF-8 has no form for a lone surrogate: it is stored as U+FFFD, as every file writer does.
+    const QByteArray plain = WellFormedText(clear).toUtf8();
     QByteArray nonce(NonceSize, '\0');
     if (RAND_bytes(bytes(nonce), NonceSize) != 1) {
         m_error = QStringLiteral("The passwords cannot be protected.");
@@ -194,7 +198,10 @@ std::optional<QString> DataProtection::unprotect(const QString& stored) const {
         EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + length, &finalLength) != 1)
         return std::nullopt;
     plain.truncate(length + finalLength);
-    return QString::fromUtf8(plain);
+    // A password may begin with U+FEFF: it is a character of the value, not a mark to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decoder.decode(plain));
 }
 
 } // namespace ferrovane

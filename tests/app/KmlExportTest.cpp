@@ -110,6 +110,17 @@ private Q_SLOTS:
                                                          << " A & B. St. .kml";
         QTest::newRow("no way out of the folder") << "../../etc/x"
                                                   << "....etcx.kml";
+        // A NUL cut the name short, ".kml" included.
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
+                             << "ab.kml";
+        QTest::newRow("NUL last") << QString("a") + QChar(0) << "a.kml";
+        QTest::newRow("tab, CR, LF, DEL and C1 controls")
+            << QString("a\tb\r\nc") + QChar(0x7F) + QChar(0x85) + QChar(0x9F) + "d"
+            << "abcd.kml";
+        QTest::newRow("lone surrogate") << "a" + QString(QChar(0xD800)) + "b"
+                                        << "a" + QString(QChar(0xFFFD)) + "b.kml";
+        QTest::newRow("a surrogate pair stays")
+            << QString::fromUtf8("a\xF0\x9F\x8F\xA2") << QString::fromUtf8("a\xF0\x9F\x8F\xA2.kml");
     }
     void fileNames() {
         QFETCH(QString, address);
@@ -153,6 +164,41 @@ private Q_SLOTS:
         QVERIFY(readBytes(dir.filePath("Same St (2).kml")).contains("<coordinates>2,2,0<"));
         QVERIFY(readBytes(dir.filePath("Same St (2) (2).kml")).contains("<coordinates>3,3,0<"));
         QVERIFY(readBytes(dir.filePath("Same St (3).kml")).contains("<coordinates>4,4,0<"));
+    }
+
+    // Each row gets the first free name; numbers already taken by an address of their own are
+    // skipped, and no file of the export is written twice.
+    void numberedNames_data() {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QStringList>("files"); // row by row
+        QTest::newRow("empty addresses")
+            << QStringList{"", "", ""} << QStringList{".kml", " (2).kml", " (3).kml"};
+        QTest::newRow("a later number taken first")
+            << QStringList{"a", "a (3)", "a", "a", "a"}
+            << QStringList{"a.kml", "a (3).kml", "a (2).kml", "a (4).kml", "a (5).kml"};
+        QTest::newRow("a numbered name after its number was given")
+            << QStringList{"a", "a", "a (2)", "a (2)", "a"}
+            << QStringList{"a.kml", "a (2).kml", "a (2) (2).kml", "a (2) (3).kml", "a (3).kml"};
+        QTest::newRow("names that differ only by removed characters")
+            << QStringList{"b", QString("b") + QChar(0), "b?", "b (2)"}
+            << QStringList{"b.kml", "b (2).kml", "b (3).kml", "b (2) (2).kml"};
+    }
+    void numberedNames() {
+        QFETCH(QStringList, addresses);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        Export e;
+        for (int i = 0; i < addresses.size(); ++i)
+            e.add(addresses[i], QString::number(i), "0");
+        e.dialogs.folderAnswer = dir.path();
+        e.panel.exportKml();
+        QStringList sorted = files;
+        sorted.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(readBytes(dir.filePath(files[i]))
+                         .contains("<coordinates>" + QByteArray::number(i) + ",0,0<"),
+                     qPrintable(files[i]));
     }
 
     // Characters XML 1.0 forbids made files that XML readers refuse.

@@ -297,7 +297,11 @@ private Q_SLOTS:
         ListsFixture f;
         ListsFixture::fill(f.session.locations(), {"Boston"});
         f.listDialogs.pickAnswers = {picked};
-        bool addEnabledWhileOpen = true;
+        bool addEnabledWhileFilling = true;
+        f.listDialogs.whileFilling = [&] {
+            addEnabledWhileFilling = f.locationPanel().addButton()->isEnabled();
+        };
+        bool addEnabledWhileOpen = false;
         f.listDialogs.whileOpen = [&] {
             addEnabledWhileOpen = f.locationPanel().addButton()->isEnabled();
         };
@@ -307,31 +311,70 @@ private Q_SLOTS:
         QCOMPARE(f.listDialogs.picks.size(), 1);
         QCOMPARE(f.listDialogs.picks[0].title, QString("Add Location"));
         QVERIFY(!f.listDialogs.picks[0].entry.has_value());
-        QVERIFY(!addEnabledWhileOpen);
+        QVERIFY(!addEnabledWhileFilling);
+        QVERIFY(addEnabledWhileOpen);
         QVERIFY(f.locationPanel().addButton()->isEnabled());
         QCOMPARE(ListsFixture::items(f.session.locations()), after);
         QCOMPARE(f.written(), (QStringList{Locations, CheckMarks}));
     }
 
-    // Add is disabled while the picker is open, which moves the keyboard focus on to Edit; a
-    // keyboard user who pressed Add finds the focus on Add again.
-    void addLocationKeepsTheKeyboardFocus() {
+    // The button is disabled while the picker is created and filled, which moves the keyboard
+    // focus on; a keyboard user who pressed Add or Edit finds the focus on it again, not on
+    // the list. A press while the picker fills opens no second one.
+    void thePickersButtonKeepsTheKeyboardFocus_data() {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("Add") << false;
+        QTest::newRow("Edit") << true;
+    }
+    void thePickersButtonKeepsTheKeyboardFocus() {
+        QFETCH(bool, edit);
         ListsFixture f;
+        ListsFixture::fill(f.session.locations(), {"Boston"});
+        ListsFixture::highlight(f.locationPanel().list(), 0);
         f.window.show();
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        QPushButton* add = f.locationPanel().addButton();
-        add->setFocus();
-        QTRY_VERIFY(add->hasFocus());
+        QPushButton* button = edit ? f.locationPanel().editButton() : f.locationPanel().addButton();
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
         f.listDialogs.pickAnswers = {QString("Denver")};
+        QWidget* focusWhileFilling = nullptr;
+        f.listDialogs.whileFilling = [&] {
+            focusWhileFilling = f.window.focusWidget();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::keyClick(button, Qt::Key_Space);
+        };
         QWidget* focusWhileOpen = nullptr;
         f.listDialogs.whileOpen = [&] { focusWhileOpen = f.window.focusWidget(); };
 
-        QTest::keyClick(add, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Space);
 
         QCOMPARE(f.listDialogs.picks.size(), 1);
-        QVERIFY(focusWhileOpen != add);
-        QCOMPARE(f.window.focusWidget(), add);
+        QVERIFY(focusWhileFilling != button);
+        QCOMPARE(focusWhileOpen, button);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(f.window.focusWidget(), button);
+        QCOMPARE(ListsFixture::items(f.session.locations()),
+                 edit ? QStringList{"Denver"} : (QStringList{"Boston", "Denver*"}));
+    }
+
+    // Without an item to edit, Edit takes the user to the list to choose one.
+    void editWithoutACurrentItemMovesTheFocusToTheList() {
+        ListsFixture f;
+        ListsFixture::fill(f.session.locations(), {"Boston"});
+        f.window.show();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QPushButton* button = f.locationPanel().editButton();
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+
+        QTest::keyClick(button, Qt::Key_Space);
+
+        QVERIFY(f.listDialogs.picks.isEmpty());
+        QVERIFY(button->isEnabled());
+        QCOMPARE(f.window.focusWidget(), f.locationPanel().list());
+        QVERIFY(f.written().isEmpty());
     }
 
     void editLocation_data() {
@@ -357,7 +400,11 @@ private Q_SLOTS:
         QListView* view = f.locationPanel().list();
         ListsFixture::highlight(view, 1);
         f.listDialogs.pickAnswers = {picked};
-        bool editEnabledWhileOpen = true;
+        bool editEnabledWhileFilling = true;
+        f.listDialogs.whileFilling = [&] {
+            editEnabledWhileFilling = f.locationPanel().editButton()->isEnabled();
+        };
+        bool editEnabledWhileOpen = false;
         f.listDialogs.whileOpen = [&] {
             editEnabledWhileOpen = f.locationPanel().editButton()->isEnabled();
         };
@@ -367,7 +414,8 @@ private Q_SLOTS:
         QCOMPARE(f.listDialogs.picks.size(), 1);
         QCOMPARE(f.listDialogs.picks[0].title, QString("Edit Location"));
         QCOMPARE(f.listDialogs.picks[0].entry, std::optional<QString>("(90210),United States"));
-        QVERIFY(!editEnabledWhileOpen);
+        QVERIFY(!editEnabledWhileFilling);
+        QVERIFY(editEnabledWhileOpen);
         QVERIFY(f.locationPanel().editButton()->isEnabled());
         QCOMPARE(ListsFixture::items(f.session.locations()), after);
         QCOMPARE(view->currentIndex().row(), 1);

@@ -1,6 +1,7 @@
 #include "app/QtFileDialogs.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -130,6 +131,22 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked.first().contains(wanted));
         QVERIFY(QFileInfo(wanted).isDir());
+    }
+
+    // Screen readers announced the folder box as a nameless edit field.
+    void theFolderBoxIsNamedByItsLabel() {
+        QtFileDialogs dialogs;
+        QString spoken = "<not asked>";
+        ModalAnswerer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            QVERIFY(dialog);
+            QAccessibleInterface* box =
+                QAccessible::queryAccessibleInterface(dialog->findChild<QLineEdit*>());
+            spoken = box != nullptr ? box->text(QAccessible::Name) : QString("<none>");
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.selectFolder(QDir::tempPath()), std::nullopt);
+        QCOMPARE(spoken, QString("Directory Name:"));
     }
 
     void cancellingTheFolderDialogChoosesNothing() {

@@ -88,6 +88,31 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path("locations.dat")), writtenBack);
     }
 
+    // A marked file whose last character was cut short lost that byte, and the save after it
+    // wrote the list without it: it stays as U+FFFD.
+    void anIncompleteLastCharacterIsKept_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("writtenBack");
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\n\n\xDC")
+                               << QByteArray("\xEF\xBB\xBF\r\n\r\n\xEF\xBF\xBD\r\n");
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE"
+                                                "a\0\n\0b",
+                                                7)
+                                  << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0\xFD\xFF\r\0\n\0",
+                                                14);
+    }
+    void anIncompleteLastCharacterIsKept() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, writtenBack);
+        writeBytes(path("locations.dat"), file);
+        CheckListModel list;
+        TextEncoding read = TextEncoding::SystemCodePage;
+        QVERIFY(readListFile(path("locations.dat"), list, read).ok());
+        writeListFile(path("locations.dat"), list, read);
+        QCOMPARE(readBytes(path("locations.dat")), writtenBack);
+    }
+
     // One line of the code page among UTF-8 lines once turned every accent into mojibake
     // ("KÃ¶ln"), which the next save kept for good. Without a mark the list is written back as
     // UTF-8, which every line then reads back as.

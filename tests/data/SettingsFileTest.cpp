@@ -308,6 +308,35 @@ private Q_SLOTS:
         }
     }
 
+    // What the settings dialog takes is what the next start reads, a leading U+FEFF included;
+    // a lone surrogate (which no UTF encodes) reads back as U+FFFD, as from every file writer.
+    void protectedValuesReadBackAsSaved_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("readBack");
+        const QString feff(QChar(0xFEFF));
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("U+FEFF first") << feff + "secret" << feff + "secret";
+        QTest::newRow("U+FEFF twice") << feff + feff << feff + feff;
+        QTest::newRow("lone high surrogate") << "se" + QString(QChar(0xD800)) + "cret"
+                                             << "se" + fffd + "cret";
+        QTest::newRow("lone low surrogate first")
+            << QString(QChar(0xDC00)) + "secret" << fffd + "secret";
+    }
+    void protectedValuesReadBackAsSaved() {
+        QFETCH(QString, password);
+        QFETCH(QString, readBack);
+        Settings saved;
+        saved.ProxyPassword = password;
+        saved.zepPassword = password;
+        saved.RandomProxyList = {"10.0.0.1:80:me:" + password, password};
+        writeSettingsFile(path(), saved, m_protection);
+        Settings loaded;
+        QVERIFY(readSettingsFile(path(), loaded, m_protection).ok());
+        QCOMPARE(loaded.ProxyPassword, readBack);
+        QCOMPARE(loaded.zepPassword, readBack);
+        QCOMPARE(loaded.RandomProxyList, (QStringList{"10.0.0.1:80:me:" + readBack, readBack}));
+    }
+
     void aClearPasswordIsWrittenProtectedAtTheNextSave() {
         Settings s = loadText("<%%ePassword%%>old secret<%%/ePassword%%>");
         QCOMPARE(s.ProxyPassword, QString("old secret"));

@@ -38,6 +38,25 @@ private Q_SLOTS:
             << u"Köln\r\nMünchen\nZürich\r¥"_qs << sys;
         QTest::newRow("a UTF-8 line between 1252 lines")
             << QByteArray("0\xA5\r\nK\xC3\xB6ln\r\n\xA5") << u"0¥\r\nKöln\r\n¥"_qs << sys;
+        // An incomplete last character was dropped, and the next save wrote the list without it.
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("UTF-8 mark, incomplete last character")
+            << QByteArray("\xEF\xBB\xBF\n\n\xDC") << "\n\n" + fffd << TextEncoding::Utf8Bom;
+        // One U+FFFD per byte left, as for the same bytes anywhere in the file.
+        QTest::newRow("UTF-8 mark, last of three bytes missing")
+            << QByteArray("\xEF\xBB\xBF"
+                          "a\xE2\x82")
+            << "a" + fffd + fffd << TextEncoding::Utf8Bom;
+        QTest::newRow("UTF-8 mark, incomplete character before a break")
+            << QByteArray("\xEF\xBB\xBF\xDC\r\nb") << fffd + "\r\nb" << TextEncoding::Utf8Bom;
+        QTest::newRow("UTF-16LE, odd last byte") << QByteArray("\xFF\xFE"
+                                                               "a\0\n\0b",
+                                                               7)
+                                                 << "a\n" + fffd << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16BE, odd last byte")
+            << QByteArray("\xFE\xFF\0a\0\n\0", 7) << "a\n" + fffd << TextEncoding::Utf16BE;
+        QTest::newRow("UTF-16LE, a mark and one byte")
+            << QByteArray("\xFF\xFE\x41", 3) << fffd << TextEncoding::Utf16LE;
     }
     void decodesByMarkElseUtf8ElseWindows1252() {
         QFETCH(QByteArray, bytes);

@@ -49,7 +49,8 @@ public:
     }
     std::optional<QStringList> uploadCategories() override { return std::nullopt; }
     std::optional<LocationUpload> uploadLocations() override { return std::nullopt; }
-    std::optional<QString> pickLocation(const QString&, const std::optional<QString>&) override {
+    std::optional<QString> pickLocation(const QString&, const std::optional<QString>&,
+                                        const std::function<void()>&) override {
         return std::nullopt;
     }
     bool openUrl(const QString&) override { return false; }

@@ -20,13 +20,28 @@ class DataProtectionTest final : public QObject {
 private Q_SLOTS:
     void roundTripsAsOneMarkedLine_data() {
         QTest::addColumn<QString>("clear");
-        QTest::newRow("plain") << "S3cret!";
-        QTest::newRow("empty") << "";
-        QTest::newRow("non-ASCII and tags") << QString::fromUtf8("pässwörd <%%x%%> \r\n end");
-        QTest::newRow("long") << QString(500, 'x');
+        QTest::addColumn<QString>("readBack");
+        const QString feff(QChar(0xFEFF));
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("plain") << "S3cret!"
+                               << "S3cret!";
+        QTest::newRow("empty") << ""
+                               << "";
+        const QString tags = QString::fromUtf8("pässwörd <%%x%%> \r\n end");
+        QTest::newRow("non-ASCII and tags") << tags << tags;
+        QTest::newRow("long") << QString(500, 'x') << QString(500, 'x');
+        QTest::newRow("U+FEFF first") << feff + "pw" << feff + "pw";
+        QTest::newRow("only U+FEFF") << feff << feff;
+        QTest::newRow("a pair stays")
+            << QString::fromUtf8("p\xF0\x9F\x98\x80") << QString::fromUtf8("p\xF0\x9F\x98\x80");
+        // No UTF encodes a lone surrogate: it reads back as U+FFFD, as from every other writer.
+        QTest::newRow("lone high surrogate") << "a" + QString(QChar(0xD83D)) + "b"
+                                             << "a" + fffd + "b";
+        QTest::newRow("lone low surrogate last") << "a" + QString(QChar(0xDE00)) << "a" + fffd;
     }
     void roundTripsAsOneMarkedLine() {
         QFETCH(QString, clear);
+        QFETCH(QString, readBack);
         DataProtection protection(keyFile("alice"), "machine-1");
         const std::optional<QString> stored = protection.protect(clear);
         QVERIFY2(stored, qPrintable(protection.errorText()));
@@ -35,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(!stored->contains('\r') && !stored->contains('\n'));
         if (!clear.isEmpty())
             QVERIFY(!stored->contains(clear));
-        QCOMPARE(protection.unprotect(*stored), std::optional<QString>(clear));
+        QCOMPARE(protection.unprotect(*stored), std::optional<QString>(readBack));
         // A fresh nonce each time: the same password never gives the same text twice.
         QVERIFY(protection.protect(clear) != stored);
     }

@@ -40,8 +40,16 @@ std::optional<LocationUpload> ScriptedListDialogs::uploadLocations() {
 }
 
 std::optional<QString> ScriptedListDialogs::pickLocation(const QString& title,
-                                                         const std::optional<QString>& entry) {
+                                                         const std::optional<QString>& entry,
+                                                         const std::function<void()>& beforeShow) {
     picks.append(Pick{title, entry});
+    if (whileFilling) {
+        auto action = std::move(whileFilling);
+        whileFilling = nullptr;
+        action();
+    }
+    if (beforeShow)
+        beforeShow();
     runWhileOpen();
     return next(pickAnswers);
 }

@@ -28,6 +28,8 @@ public:
     QList<std::optional<QString>> pickAnswers;
     // Runs while the next dialog is open, as a command run from inside its modal loop would.
     std::function<void()> whileOpen;
+    // Runs while the next location picker is created and filled, before it is shown.
+    std::function<void()> whileFilling;
 
     QList<Input> inputs;
     int categoryUploadCount = 0;
@@ -38,8 +40,8 @@ public:
                                      const QString& text) override;
     std::optional<QStringList> uploadCategories() override;
     std::optional<LocationUpload> uploadLocations() override;
-    std::optional<QString> pickLocation(const QString& title,
-                                        const std::optional<QString>& entry) override;
+    std::optional<QString> pickLocation(const QString& title, const std::optional<QString>& entry,
+                                        const std::function<void()>& beforeShow) override;
 
 private:
     void runWhileOpen();

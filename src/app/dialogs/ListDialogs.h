@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ferrovane {
@@ -34,10 +35,13 @@ public:
     virtual std::optional<LocationUpload> uploadLocations() = 0;
 
     // The location picker under the given title. entry, when given, is shown in it first (an
-    // Edit); without one it starts on the United States with nothing chosen (an Add). The
-    // entry that the choices describe when closed with Ok; it may be empty.
+    // Edit); without one it starts on the United States with nothing chosen (an Add). Creating
+    // and filling the picker processes messages; beforeShow runs once that is done, right
+    // before the picker is shown. The entry that the choices describe when closed with Ok; it
+    // may be empty.
     virtual std::optional<QString> pickLocation(const QString& title,
-                                                const std::optional<QString>& entry) = 0;
+                                                const std::optional<QString>& entry,
+                                                const std::function<void()>& beforeShow) = 0;
 };
 
 } // namespace ferrovane

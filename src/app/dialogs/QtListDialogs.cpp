@@ -32,13 +32,16 @@ std::optional<LocationUpload> QtListDialogs::uploadLocations() {
 }
 
 std::optional<QString> QtListDialogs::pickLocation(const QString& title,
-                                                   const std::optional<QString>& entry) {
+                                                   const std::optional<QString>& entry,
+                                                   const std::function<void()>& beforeShow) {
     // Creating the picker fills it from the database, processing messages meanwhile; the
-    // caller keeps its command's button disabled until this returns.
+    // caller keeps its command's button disabled until beforeShow.
     LocationPickerDialog picker(m_pickerData, m_boxes, m_parent);
     picker.setWindowTitle(title);
     if (entry)
         picker.showEntry(*entry);
+    if (beforeShow)
+        beforeShow();
     picker.exec();
     return picker.answer();
 }

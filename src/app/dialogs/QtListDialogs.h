@@ -23,8 +23,8 @@ public:
                                      const QString& text) override;
     std::optional<QStringList> uploadCategories() override;
     std::optional<LocationUpload> uploadLocations() override;
-    std::optional<QString> pickLocation(const QString& title,
-                                        const std::optional<QString>& entry) override;
+    std::optional<QString> pickLocation(const QString& title, const std::optional<QString>& entry,
+                                        const std::function<void()>& beforeShow) override;
 
 private:
     MessageBoxes& m_boxes;

@@ -62,21 +62,29 @@ void LocationListPanel::saveListAndCheckMarks() {
     m_session.dataFiles().saveCheckMarks();
 }
 
+std::optional<QString> LocationListPanel::pickLocation(QPushButton* button, const QString& title,
+                                                       const std::optional<QString>& entry) {
+    // Creating and filling the picker processes messages: the command's button stays disabled
+    // until then, so the command cannot start again, and is enabled before the picker shows.
+    // Disabling moves the keyboard focus on, so it is handed back to the button, which the
+    // window then focuses again when the picker closes.
+    const bool hadFocus = button->hasFocus();
+    const auto enableAgain = [button, hadFocus] {
+        button->setEnabled(true);
+        if (hadFocus)
+            button->setFocus();
+    };
+    button->setEnabled(false);
+    const auto atTheEnd = qScopeGuard(enableAgain);
+    return m_session.seams().listDialogs.pickLocation(title, entry, enableAgain);
+}
+
 void LocationListPanel::addLocation() {
     m_guard.run([this] {
         if (listsBusy())
             return;
-        // The picker processes messages while it fills; the same command must not start again.
-        // Disabling moves the keyboard focus on to Edit, so it is handed back afterwards.
-        const bool hadFocus = m_add->hasFocus();
-        m_add->setEnabled(false);
-        const auto enableAgain = qScopeGuard([this, hadFocus] {
-            m_add->setEnabled(true);
-            if (hadFocus)
-                m_add->setFocus();
-        });
         const std::optional<QString> entry =
-            m_session.seams().listDialogs.pickLocation(QStringLiteral("Add Location"), {});
+            pickLocation(m_add, QStringLiteral("Add Location"), std::nullopt);
         CheckListModel& list = m_session.locations();
         if (entry && !entry->isEmpty() && !checklist::contains(list, *entry))
             list.append(*entry, true);
@@ -86,30 +94,23 @@ void LocationListPanel::addLocation() {
 
 void LocationListPanel::editLocation() {
     m_guard.run([this] {
-        m_edit->setEnabled(false);
-        const auto finish = qScopeGuard([this] {
+        const QPersistentModelIndex item = checklist::currentItem(*m_list);
+        // Without an item to edit the user is taken to the list to choose one.
+        if (listsBusy() || !item.isValid()) {
             m_list->setFocus();
-            m_edit->setEnabled(true);
-        });
-        if (!listsBusy())
-            editCommand();
+            return;
+        }
+        CheckListModel& list = m_session.locations();
+        const QString before = list.text(item.row());
+        const std::optional<QString> entry =
+            pickLocation(m_edit, QStringLiteral("Edit Location"), before);
+        // The picker processes messages while it fills, so the list may change meanwhile. The
+        // item is held, not its row: when it went, the command ends without a change.
+        if (entry && !entry->isEmpty() && checklist::stillHolds(list, item, before) &&
+            !checklist::contains(list, *entry))
+            list.setText(item.row(), *entry);
+        saveListAndCheckMarks();
     });
-}
-
-void LocationListPanel::editCommand() {
-    CheckListModel& list = m_session.locations();
-    const QPersistentModelIndex item = checklist::currentItem(*m_list);
-    if (!item.isValid())
-        return;
-    const QString before = list.text(item.row());
-    const std::optional<QString> entry =
-        m_session.seams().listDialogs.pickLocation(QStringLiteral("Edit Location"), before);
-    // The picker processes messages while it fills, so the list may change meanwhile. The item
-    // is held, not its row: when it went, the command ends without a change.
-    if (entry && !entry->isEmpty() && checklist::stillHolds(list, item, before) &&
-        !checklist::contains(list, *entry))
-        list.setText(item.row(), *entry);
-    saveListAndCheckMarks();
 }
 
 void LocationListPanel::deleteChecked() {

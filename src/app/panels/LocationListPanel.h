@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QGridLayout;
 class QListView;
 class QPushButton;
@@ -36,7 +38,8 @@ public Q_SLOTS:
     void clearSelection();
 
 private:
-    void editCommand();
+    std::optional<QString> pickLocation(QPushButton* button, const QString& title,
+                                        const std::optional<QString>& entry);
     void saveListAndCheckMarks();
     bool listsBusy() const;
 
