@@ -107,6 +107,7 @@ void DataFiles::loadTasks(const QString& path) {
 
 void DataFiles::autosave() {
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data automatically..."));
+    m_view.showNow(); // the writes that follow keep the window busy
     ProcessMessages();
     // Every file is tried, so one that cannot be written costs no other; each failure is told.
     QStringList errors;
