@@ -22,6 +22,7 @@ StatusBarMirror::StatusBarMirror(const RunView& view, const Panels& panels, QPro
     connect(&view, &RunView::statusTextChanged, this,
             [this](int panel, const QString&) { textChanged(panel); });
     connect(&view, &RunView::gaugeChanged, this, [this] { gaugeChanged(); });
+    connect(&view, &RunView::showNowRequested, this, [this] { showWaiting(true); });
     for (int panel = 0; panel < RunView::PanelCount; ++panel)
         m_panels[size_t(panel)]->setText(view.statusText(panel));
     showGauge();
@@ -37,17 +38,31 @@ void StatusBarMirror::gaugeChanged() {
     schedule();
 }
 
+bool StatusBarMirror::due() const {
+    return !m_flushed || m_ticks() - m_lastFlush >= quint32(Interval); // modulo 2^32
+}
+
 void StatusBarMirror::schedule() {
     if (m_flushing || m_timer->isActive())
         return;
-    const quint32 passed = m_ticks() - m_lastFlush; // modulo 2^32, as the tick count wraps
-    if (!m_flushed || passed >= quint32(Interval))
+    if (due())
         flush();
     else
-        m_timer->start(int(quint32(Interval) - passed));
+        m_timer->start(int(quint32(Interval) - (m_ticks() - m_lastFlush)));
+}
+
+void StatusBarMirror::flushIfDue() {
+    // The timer runs exactly while values wait. Taken before the messages are processed, so
+    // the panels are drawn with them.
+    if (m_timer->isActive() && due())
+        flush();
 }
 
 void StatusBarMirror::flush() {
+    showWaiting(false);
+}
+
+void StatusBarMirror::showWaiting(bool drawNow) {
     if (m_flushing)
         return; // a slot of a panel or of the bar changed a value: the loop below shows it
     m_flushing = true;
@@ -66,6 +81,14 @@ void StatusBarMirror::flush() {
         if (m_gaugeWaits) {
             m_gaugeWaits = false;
             showGauge();
+        }
+    }
+    // A text shown at once after a quiet interval still waits for its paint, so every panel is
+    // drawn; the gauge's panel would draw the bar inside it, which waits for the event loop.
+    if (drawNow) {
+        for (int panel = 0; panel < RunView::PanelCount; ++panel) {
+            if (panel != RunView::GaugePanel)
+                m_panels[size_t(panel)]->repaint();
         }
     }
     m_flushing = false;

@@ -6,10 +6,34 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace ferrovane {
 
+namespace {
+
+std::vector<MessagePointHook*>& messagePointHooks() {
+    static std::vector<MessagePointHook*> hooks;
+    return hooks;
+}
+
+} // namespace
+
+MessagePointHook::MessagePointHook(std::function<void()> atMessagePoint)
+    : m_atMessagePoint(std::move(atMessagePoint)) {
+    messagePointHooks().push_back(this);
+}
+
+MessagePointHook::~MessagePointHook() {
+    std::vector<MessagePointHook*>& hooks = messagePointHooks();
+    hooks.erase(std::remove(hooks.begin(), hooks.end(), this), hooks.end());
+}
+
 void ProcessMessages() {
+    // By index: a hook may add or remove hooks.
+    const std::vector<MessagePointHook*>& hooks = messagePointHooks();
+    for (size_t i = 0; i < hooks.size(); ++i)
+        hooks[i]->m_atMessagePoint();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -10,6 +10,21 @@ namespace ferrovane {
 // Stop, closing the window and every other command can run nested inside it.
 void ProcessMessages();
 
+// Runs its function at the start of every ProcessMessages() while it lives. Work that returns
+// to the window only through ProcessMessages() still gets what the window owes the screen
+// drawn there, with the messages that follow.
+class MessagePointHook final {
+public:
+    explicit MessagePointHook(std::function<void()> atMessagePoint);
+    ~MessagePointHook();
+    MessagePointHook(const MessagePointHook&) = delete;
+    MessagePointHook& operator=(const MessagePointHook&) = delete;
+
+private:
+    friend void ProcessMessages();
+    std::function<void()> m_atMessagePoint;
+};
+
 // Milliseconds since an arbitrary start, as an unsigned 32-bit count that wraps.
 quint32 TickCount();
 

@@ -24,6 +24,10 @@ void RunView::setStatusText(int panel, const QString& text) {
     Q_EMIT statusTextChanged(panel, text);
 }
 
+void RunView::showNow() {
+    Q_EMIT showNowRequested();
+}
+
 void RunView::setGaugeMax(int max) {
     setGauge(m_gaugePosition, std::max(0, max));
 }

@@ -28,6 +28,9 @@ public:
 
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
+    // Asks the window to draw the panel texts as they stand, now: called before work that does
+    // not return to the event loop for a while (a save, a load, the expansion).
+    void showNow();
 
     int gaugeMax() const { return m_gaugeMax; }
     int gaugePosition() const { return m_gaugePosition; }
@@ -44,6 +47,7 @@ Q_SIGNALS:
     void statusTextChanged(int panel, const QString& text);
     void gaugeChanged(int position, int max);
     void startEnabledChanged(bool enabled);
+    void showNowRequested();
 
 private:
     void setGauge(int position, int max);

@@ -175,6 +175,7 @@ void DataFiles::tellKeptAside(const SavedFile& tasks, const SavedFile& results) 
 
 void DataFiles::autosave() {
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data automatically..."));
+    m_view.showNow(); // the writes that follow keep the window busy
     ProcessMessages();
     // Every file is tried, so one that cannot be written costs no other; each failure is told.
     QStringList errors;

@@ -39,6 +39,7 @@ void writeResultsFile(const QString& path, const ResultsModel& results) {
 
 void readResultsFile(const QString& path, ResultList& results, RunView& view) {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading items..."));
+    view.showNow(); // the read that follows keeps the window busy
     ProcessMessages();
     if (QFile::exists(path)) {
         QString error;

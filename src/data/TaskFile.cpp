@@ -35,6 +35,7 @@ Status writeTaskFile(const QString& path, const TaskListModel& tasks,
 
 void readTaskFile(const QString& path, TaskQueue& tasks, RunView& view) {
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...loading tasks..."));
+    view.showNow(); // the read that follows keeps the window busy
     ProcessMessages();
     if (QFile::exists(path)) {
         QString error;

@@ -61,6 +61,7 @@ QString LocationExpansion::waitText() {
 
 void LocationExpansion::expand(const QString& category, const QString& entry) {
     m_view.setStatusText(RunView::ActivityPanel, waitText());
+    m_view.showNow(); // the query reads every row before the window is looked at again
 
     QString citiesTable;
     for (const LocationCountry& country : LocationCountries()) {

@@ -80,6 +80,7 @@ void RunController::cutQuietly() {
 }
 
 void RunController::stop() {
+    m_stopSeen = true;
     m_state.runInProgress = false;
     m_state.stopRequested = true;
     cutQuietly();
@@ -140,7 +141,9 @@ void RunController::startUp() {
     ProcessMessages();
     if (m_state.resumeRequested) {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Wait...releasing memory..."));
-        DelayUnless(1000, [this] { return m_closed; });
+        // A Stop before the resumed run begins still has the saved run loaded, but no run
+        // starts: Start goes on with it.
+        DelayUnless(1000, [this] { return m_closed || m_stopSeen; });
         if (m_closed)
             return;
         if (QFile::exists(m_state.tempTasksPath) && m_hooks.loadTasks)
@@ -150,17 +153,36 @@ void RunController::startUp() {
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Load completed!"));
         ProcessMessages();
         m_view.setStartEnabled(true);
-        if (m_state.runInProgress || m_runActive || m_closed)
+        if (m_state.runInProgress || m_runActive || m_closed || m_stopSeen)
             return;
         {
             ActiveRun run(*this);
             m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Searching..."));
+            m_view.showNow(); // the run's own texts follow at once
             ProcessMessages();
             runTasks();
         }
+        if (m_hooks.checkForUpdates && !m_closed)
+            checkForUpdatesKeepingEndText();
+        return;
     }
     if (m_hooks.checkForUpdates && !m_closed)
         m_hooks.checkForUpdates(true);
+}
+
+void RunController::checkForUpdatesKeepingEndText() {
+    // The silent check empties the activity panel when it ends; the resumed run's end text is
+    // what the user looks for. A text written meanwhile by a command, a Stop or a run begun
+    // with Start stays.
+    struct RestoreEndText {
+        RunController& owner;
+        QString endText;
+        ~RestoreEndText() {
+            if (!owner.m_closed && owner.m_view.statusText(RunView::ActivityPanel).isEmpty())
+                owner.m_view.setStatusText(RunView::ActivityPanel, endText);
+        }
+    } restore{*this, m_view.statusText(RunView::ActivityPanel)};
+    m_hooks.checkForUpdates(true);
 }
 
 } // namespace ferrovane

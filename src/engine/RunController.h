@@ -43,7 +43,9 @@ public:
     // Runs the first task until the list is empty or a stop was requested. A task that failed
     // writes one line with its reason to standard error; the end text tells how many failed.
     void runTasks();
-    // The one-shot start-up step: resume when asked to, then the silent update check.
+    // The one-shot start-up step: resume when asked to, then the silent update check. A Stop
+    // before the resumed run begins lets the step load the saved run but start no run; the
+    // resumed run's end text stands again after the update check.
     void startUp();
 
     // True from the beginning of a run until its loop has returned, also after a Stop.
@@ -58,6 +60,7 @@ public:
 private:
     class ActiveRun;
     void cutQuietly();
+    void checkForUpdatesKeepingEndText();
 
     RunState& m_state;
     TaskQueue& m_tasks;
@@ -67,6 +70,7 @@ private:
     RunHooks m_hooks;
     bool m_runActive = false;
     bool m_closed = false;
+    bool m_stopSeen = false; // Stop or close came since the program started
 };
 
 } // namespace ferrovane

@@ -1,5 +1,10 @@
 #include "app/StatusBarMirror.h"
 #include "app/StatusPanel.h"
+#include "common/RunState.h"
+#include "common/Settings.h"
+#include "engine/Downloader.h"
+#include "fakes/FakeHttpServer.h"
+#include "support/ActivityTexts.h"
 #include "support/EventCounter.h"
 #include "support/TestMain.h"
 
@@ -10,6 +15,7 @@
 #include <QWidget>
 
 using namespace ferrovane;
+using namespace ferrovane::fakes;
 using namespace ferrovane::test;
 
 namespace {
@@ -75,6 +81,56 @@ private Q_SLOTS:
         g_now += StatusBarMirror::Interval;
         m.view.setStatusText(RunView::ActivityPanel, "Data saved!");
         QCOMPARE(m.activity()->text(), QString("Data saved!"));
+    }
+
+    // A text that waited for the interval was drawn only by the event loop's timer: work that
+    // went on through ProcessMessages() alone replaced it before the timer came, so "Waiting
+    // random time..." with no wait was never drawn.
+    void aTextDueAtAMessagePointIsDrawnThere() {
+        Mirrored m;
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window));
+        PaintedTexts painted(m.activity(), [&] { return m.activity()->text(); });
+        FakeHttpServer server;
+        server.route("/page", FakeResponse::ok("hello"));
+        QVERIFY(server.start());
+        Settings settings;
+        settings.RandomDelay = "0";
+        RunState state;
+        Downloader downloader(settings, state, m.view);
+
+        g_now += StatusBarMirror::Interval;
+        m.view.setStatusText(RunView::ActivityPanel, "Getting web resource...No Proxy");
+        QTRY_COMPARE(painted.texts.value(painted.texts.size() - 1),
+                     QString("Getting web resource...No Proxy"));
+        m.view.setStatusText(RunView::ActivityPanel, QString()); // within the interval: waits
+        // The interval passes while the program works without the event loop.
+        connect(&m.view, &RunView::statusTextChanged, this, [](int, const QString& text) {
+            if (text == "Waiting random time...")
+                g_now += StatusBarMirror::Interval;
+        });
+        QString page;
+        QVERIFY(downloader.download(server.url("/page"), page, false));
+        QCOMPARE(page, QString("hello"));
+        QVERIFY2(painted.texts.contains("Waiting random time..."),
+                 qPrintable(painted.texts.join(" | ")));
+    }
+
+    void showNowDrawsTheWaitingTextBeforeItReturns() {
+        Mirrored m;
+        QVERIFY(QTest::qWaitForWindowExposed(&m.window));
+        PaintedTexts painted(m.activity(), [&] { return m.activity()->text(); });
+        g_now += StatusBarMirror::Interval;
+        m.view.setStatusText(RunView::ActivityPanel, "Process aborted by user."); // not drawn yet
+        m.view.setStatusText(RunView::ActivityPanel, "Saving data automatically..."); // waits
+        m.view.showNow();
+        QCOMPARE(m.activity()->text(), QString("Saving data automatically..."));
+        QCOMPARE(painted.texts.value(painted.texts.size() - 1),
+                 QString("Saving data automatically..."));
+        // And when the text was already taken at once, it is still drawn before the work.
+        g_now += StatusBarMirror::Interval;
+        m.view.setStatusText(RunView::ActivityPanel, "Wait...loading tasks...");
+        m.view.showNow();
+        QCOMPARE(painted.texts.value(painted.texts.size() - 1), QString("Wait...loading tasks..."));
     }
 
     void theGaugeTakesItsLastStateAndIsNeverRepaintedOnTheSpot() {

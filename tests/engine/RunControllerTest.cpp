@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace ferrovane;
 using namespace ferrovane::test;
@@ -300,6 +302,103 @@ private Q_SLOTS:
         f.run.start();
         QCOMPARE(f.runner.searched, QStringList{"Baker|Rome"});
         QVERIFY(!f.calls.contains("update silent"));
+    }
+
+    // A Stop in the second before the resume loads used to be forgotten: the saved run loaded
+    // and ran all the same. Now it loads and waits for Start.
+    void aStopBeforeTheResumedRunLoadsButRunsNothing() {
+        RunFixture f;
+        const QDir home(testHome());
+        f.state.resumeRequested = true;
+        f.state.tempTasksPath = home.filePath("temptasks.dat");
+        f.state.tempItemsPath = home.filePath("tempitems.dat");
+        for (const QString& name : {f.state.tempTasksPath, f.state.tempItemsPath}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto removeFiles = qScopeGuard([&] {
+            QFile::remove(f.state.tempTasksPath);
+            QFile::remove(f.state.tempItemsPath);
+        });
+        f.hooks.loadTasks = [&](const QString& name) {
+            f.calls.append("loadTasks " + QFileInfo(name).fileName());
+            f.addPending({"Baker", "Rome", "", "", ""});
+            f.addPending({"Florist", "Oslo", "", "", ""});
+        };
+        f.hooks.loadResults = [&](const QString& name) {
+            f.calls.append("loadResults " + QFileInfo(name).fileName());
+        };
+        QTimer::singleShot(300, &f.view, [&] { f.run.stop(); });
+
+        f.run.startUp();
+
+        QCOMPARE(f.calls, (QStringList{"disconnect", "disconnect", "autosave",
+                                       "loadTasks temptasks.dat", "loadResults tempitems.dat"}));
+        QVERIFY(f.runner.searched.isEmpty());
+        QCOMPARE(f.pendingCategories(), (QStringList{"Baker", "Florist"}));
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Load completed!"));
+        QVERIFY(f.view.startEnabled());
+        QVERIFY(!f.run.runActive());
+
+        f.boxes.answer({true}); // Start goes on with the loaded tasks
+        f.run.start();
+        QCOMPARE(f.runner.searched, (QStringList{"Baker|Rome", "Florist|Oslo"}));
+        QCOMPARE(f.lists.tasks.count(), 0);
+    }
+
+    // The silent update check that follows a resumed run emptied the activity panel, so a run
+    // whose tasks had all failed ended without a word. The check itself is scripted here: what
+    // it writes, and whether it ends by an error.
+    void theUpdateCheckAfterAResumeLeavesTheRunsEndText_data() {
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<QStringList>("failures");
+        QTest::addColumn<QStringList>("checkWrites");
+        QTest::addColumn<bool>("checkThrows");
+        QTest::addColumn<QString>("panel");
+        const QString failed = "Process completed: 2 of 2 tasks failed (geocoder: refused)";
+        const QStringList fetched{"Getting web resource...", ""};
+        QTest::newRow("all failed, check empties the panel")
+            << true << QStringList{"geocoder: refused", "places: refused"} << fetched << false
+            << failed;
+        QTest::newRow("all finished, check empties the panel")
+            << true << QStringList{} << fetched << false
+            << QString("Process completed sucessfully!");
+        QTest::newRow("description too short: the error still leaves the text")
+            << true << QStringList{"geocoder: refused", "places: refused"} << fetched << true
+            << failed;
+        QTest::newRow("a Stop during the check: its texts stay")
+            << true << QStringList{"geocoder: refused", "places: refused"}
+            << QStringList{"Getting web resource...", "Data saved!", "Proccess stopped."} << false
+            << QString("Proccess stopped.");
+        QTest::newRow("no resume: the check's empty panel stands")
+            << false << QStringList{} << fetched << false << QString();
+    }
+    void theUpdateCheckAfterAResumeLeavesTheRunsEndText() {
+        QFETCH(bool, resume);
+        QFETCH(QStringList, failures);
+        QFETCH(QStringList, checkWrites);
+        QFETCH(bool, checkThrows);
+        QFETCH(QString, panel);
+        RunFixture f;
+        f.state.resumeRequested = resume;
+        f.state.tempTasksPath = QDir(testHome()).filePath("absent-tasks.dat");
+        f.state.tempItemsPath = QDir(testHome()).filePath("absent-items.dat");
+        f.addPending({"Baker", "Rome", "", "", ""});
+        f.addPending({"Florist", "Oslo", "", "", ""});
+        f.runner.failures = failures;
+        f.hooks.checkForUpdates = [&](bool silent) {
+            QVERIFY(silent);
+            for (const QString& text : checkWrites)
+                f.view.setStatusText(RunView::ActivityPanel, text);
+            if (checkThrows)
+                throw AppError("The update description has fewer than three lines.");
+        };
+        if (checkThrows)
+            QVERIFY_THROWS_EXCEPTION(AppError, f.run.startUp());
+        else
+            f.run.startUp();
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), panel);
+        QVERIFY(f.view.startEnabled());
     }
 
     void startupStepReenablesStartAfterAnError() {

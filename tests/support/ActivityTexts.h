@@ -2,8 +2,12 @@
 
 #include "common/RunView.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
+
+#include <functional>
 
 namespace ferrovane::test {
 
@@ -16,5 +20,26 @@ inline QStringList activityTexts(const QSignalSpy& spy) {
     }
     return texts;
 }
+
+// The texts a widget really drew: what text() answers whenever a paint event reaches it.
+// Set only, never drawn, is not recorded.
+class PaintedTexts final : public QObject {
+public:
+    PaintedTexts(QObject* widget, std::function<QString()> text)
+        : m_text(std::move(text)) {
+        widget->installEventFilter(this);
+    }
+
+    QStringList texts;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != m_text()))
+            texts.append(m_text());
+        return false;
+    }
+
+private:
+    std::function<QString()> m_text;
+};
 
 } // namespace ferrovane::test
