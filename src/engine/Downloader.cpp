@@ -143,6 +143,7 @@ Downloader::AttemptEnd Downloader::takePage(const HttpResult& page, QString& sou
     // HTTP server only answers by closing the connection.
     if (m_lastFailure.isEmpty())
         m_lastFailure = page.errorText;
+    m_unreachable = m_unreachable && page.unreachable;
     return AttemptEnd::Failed;
 }
 
@@ -163,6 +164,7 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
         return AttemptEnd::Stopped;
     if (m_timeLimit.hasExpired()) {
         m_lastFailure = TimeLimitPassed;
+        m_unreachable = false;
         return AttemptEnd::Failed;
     }
     // Set for every attempt: an update check run in between clears the main client's.
@@ -188,6 +190,7 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
         return AttemptEnd::Stopped;
     if (m_timeLimit.hasExpired()) {
         m_lastFailure = TimeLimitPassed;
+        m_unreachable = false;
         return AttemptEnd::Failed;
     }
     // A fresh client of its own: no cookies, no transfer events; Stop reaches it through
@@ -212,7 +215,9 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
 bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
     m_lastFailure.clear();
+    m_unreachable = true; // until an attempt fails on an answer
     if (!isWebAddress(aUrl)) {
+        m_unreachable = false;
         m_lastFailure = QStringLiteral("Not an http or https address");
         return false;
     }
@@ -225,6 +230,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
                 return false;
             if (m_timeLimit.hasExpired()) {
                 m_lastFailure = TimeLimitPassed;
+                m_unreachable = false;
                 return false;
             }
             const ProxySettings proxy = requestProxy();
@@ -285,8 +291,10 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
                 setActivity(QString());
                 return true;
             }
-            if (!m_state.stopRequested && page.failure != HttpFailure::Aborted)
+            if (!m_state.stopRequested && page.failure != HttpFailure::Aborted) {
                 m_lastFailure = page.errorText;
+                m_unreachable = page.unreachable;
+            }
         }
         m_mainClient.closeConnections();
         setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());

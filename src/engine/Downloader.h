@@ -50,6 +50,9 @@ public:
         m_redirectCheck = std::move(check);
     }
     QString lastFailure() const override { return m_lastFailure; }
+    bool lastFailureUnreachable() const override {
+        return !m_lastFailure.isEmpty() && m_unreachable;
+    }
     void setTimeLimit(QDeadlineTimer limit) override { m_timeLimit = limit; }
 
     // Cuts the requests in flight, the main client's and a second attempt's (Stop, window
@@ -93,6 +96,7 @@ private:
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
     QString m_lastFailure;
+    bool m_unreachable = false; // every failed attempt of the last download got no answer
     QDeadlineTimer m_timeLimit{QDeadlineTimer::Forever};
     qint64 m_configuredDeadline = 0;
 };
