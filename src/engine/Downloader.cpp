@@ -141,9 +141,9 @@ Downloader::AttemptEnd Downloader::takePage(const HttpResult& page, QString& sou
         return AttemptEnd::Stopped;
     // The first attempt's reason is the telling one: the second asks over HTTPS, which a plain
     // HTTP server only answers by closing the connection.
-    if (m_lastFailure.isEmpty())
-        m_lastFailure = page.errorText;
-    m_unreachable = m_unreachable && page.unreachable;
+    if (m_failure->text.isEmpty())
+        m_failure->text = page.errorText;
+    m_failure->unreachable = m_failure->unreachable && page.unreachable;
     return AttemptEnd::Failed;
 }
 
@@ -163,8 +163,7 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
     if (m_timeLimit.hasExpired()) {
-        m_lastFailure = TimeLimitPassed;
-        m_unreachable = false;
+        *m_failure = {TimeLimitPassed, false};
         return AttemptEnd::Failed;
     }
     // Set for every attempt: an update check run in between clears the main client's.
@@ -189,8 +188,7 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
     if (m_timeLimit.hasExpired()) {
-        m_lastFailure = TimeLimitPassed;
-        m_unreachable = false;
+        *m_failure = {TimeLimitPassed, false};
         return AttemptEnd::Failed;
     }
     // A fresh client of its own: no cookies, no transfer events; Stop reaches it through
@@ -214,11 +212,13 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
 
 bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
-    m_lastFailure.clear();
-    m_unreachable = true; // until an attempt fails on an answer
+    Failure failure;
+    const auto tell = qScopeGuard([this, &failure, outer = std::exchange(m_failure, &failure)] {
+        m_failure = outer;
+        m_lastFailure = failure;
+    });
     if (!isWebAddress(aUrl)) {
-        m_unreachable = false;
-        m_lastFailure = QStringLiteral("Not an http or https address");
+        failure = {QStringLiteral("Not an http or https address"), false};
         return false;
     }
     QString url = aUrl;
@@ -229,8 +229,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
             if (m_state.stopRequested)
                 return false;
             if (m_timeLimit.hasExpired()) {
-                m_lastFailure = TimeLimitPassed;
-                m_unreachable = false;
+                failure = {TimeLimitPassed, false};
                 return false;
             }
             const ProxySettings proxy = requestProxy();
@@ -253,7 +252,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
                 setActivity(QString());
             ProcessMessages();
             if (got || stopped || m_state.stopRequested)
-                m_lastFailure.clear();
+                failure.text.clear();
             if (got || stopped || m_state.stopRequested || !randomMode)
                 return got;
         }
@@ -266,8 +265,9 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
 }
 
 bool Downloader::directDownload(const QString& url, QString& source, bool useUtf8) {
+    Failure failure;
+    const auto tell = qScopeGuard([this, &failure] { m_lastFailure = failure; });
     try {
-        m_lastFailure.clear();
         m_mainClient.setRedirectCheck({});
         m_mainClient.setReadTimeout(DirectReadTimeout);
         m_mainClient.setDeadline(m_configuredDeadline);
@@ -291,10 +291,8 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
                 setActivity(QString());
                 return true;
             }
-            if (!m_state.stopRequested && page.failure != HttpFailure::Aborted) {
-                m_lastFailure = page.errorText;
-                m_unreachable = page.unreachable;
-            }
+            if (!m_state.stopRequested && page.failure != HttpFailure::Aborted)
+                failure = {page.errorText, page.unreachable};
         }
         m_mainClient.closeConnections();
         setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());

@@ -49,9 +49,9 @@ public:
     void setRedirectCheck(std::function<bool(const QUrl& target)> check) override {
         m_redirectCheck = std::move(check);
     }
-    QString lastFailure() const override { return m_lastFailure; }
+    QString lastFailure() const override { return m_lastFailure.text; }
     bool lastFailureUnreachable() const override {
-        return !m_lastFailure.isEmpty() && m_unreachable;
+        return !m_lastFailure.text.isEmpty() && m_lastFailure.unreachable;
     }
     void setTimeLimit(QDeadlineTimer limit) override { m_timeLimit = limit; }
 
@@ -71,6 +71,12 @@ public:
 
 private:
     enum class AttemptEnd { Page, Failed, Stopped };
+    // Why a call failed. Each call keeps its own: an update check run inside a download's wait
+    // must not give its reason to the download.
+    struct Failure {
+        QString text;
+        bool unreachable = true; // every failed attempt got no answer
+    };
     // The proxy of the next request (not in use in no-proxy mode); AppError when the mode has
     // no usable proxy.
     ProxySettings requestProxy();
@@ -95,8 +101,8 @@ private:
     HttpClient* m_secondClient = nullptr; // while a second attempt runs
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
-    QString m_lastFailure;
-    bool m_unreachable = false; // every failed attempt of the last download got no answer
+    Failure m_lastFailure;        // of the last call that ended
+    Failure* m_failure = nullptr; // of the download in hand
     QDeadlineTimer m_timeLimit{QDeadlineTimer::Forever};
     qint64 m_configuredDeadline = 0;
 };

@@ -308,6 +308,29 @@ private Q_SLOTS:
         QVERIFY(!r.downloader->lastFailureUnreachable());
     }
 
+    // The update check of the start-up step ran inside the first task's wait, and its refused
+    // request was told as the task's reason: the task was kept although the geocoder answered.
+    void anUpdateCheckInsideADownloadKeepsItsReasonToItself() {
+        FakeResponse late = FakeResponse::error(500);
+        late.delayMs = 300;
+        m_http.route("/late500", late);
+        Rig r;
+        QString inner = "old";
+        bool innerFailed = false;
+        QObject context;
+        QTimer::singleShot(50, &context, [&] {
+            innerFailed = !r.downloader->directDownload("http://127.0.0.1:9/inf", inner, false);
+            QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+            QVERIFY(r.downloader->lastFailureUnreachable());
+        });
+        QString source;
+        QVERIFY(!r.downloader->download(m_http.url("/late500"), source, false));
+        QVERIFY(innerFailed);
+        QVERIFY2(r.downloader->lastFailure().contains("Internal Server Error"),
+                 qPrintable(r.downloader->lastFailure()));
+        QVERIFY(!r.downloader->lastFailureUnreachable());
+    }
+
     // A download that got no answer on any attempt says so: a run keeps such a task for later.
     // One answer, even an error status, makes it an answered failure.
     void aDownloadWithoutAnyAnswerSaysSo_data() {
