@@ -150,8 +150,9 @@ Downloader::AttemptEnd Downloader::takePage(const HttpResult& page, QString& sou
         return AttemptEnd::Stopped;
     // The first attempt's reason is the telling one: the second asks over HTTPS, which a plain
     // HTTP server only answers by closing the connection.
-    if (m_lastFailure.isEmpty())
-        m_lastFailure = page.errorText;
+    if (m_failure->text.isEmpty())
+        m_failure->text = page.errorText;
+    m_failure->unreachable = m_failure->unreachable && page.unreachable;
     return AttemptEnd::Failed;
 }
 
@@ -216,9 +217,13 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
 
 bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
-    m_lastFailure.clear();
+    Failure failure;
+    const auto tell = qScopeGuard([this, &failure, outer = std::exchange(m_failure, &failure)] {
+        m_failure = outer;
+        m_lastFailure = failure;
+    });
     if (!isWebAddress(aUrl)) {
-        m_lastFailure = QStringLiteral("Not an http or https address");
+        failure = {QStringLiteral("Not an http or https address"), false};
         return false;
     }
     QString url = aUrl;
@@ -234,7 +239,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
         };
         const auto budgetEnd = [&] {
             m_mainClient.closeConnections();
-            m_lastFailure = TimeLimitPassed;
+            failure = {TimeLimitPassed, false};
             setActivity(QString());
             return false;
         };
@@ -242,7 +247,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
             if (m_state.stopRequested)
                 return false;
             if (budgetSpent()) {
-                m_lastFailure = TimeLimitPassed;
+                failure = {TimeLimitPassed, false};
                 return false;
             }
             const ProxySettings proxy = requestProxy();
@@ -268,7 +273,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
                 setActivity(QString());
             ProcessMessages();
             if (got || stopped || m_state.stopRequested)
-                m_lastFailure.clear();
+                failure.text.clear();
             if (got || stopped || m_state.stopRequested || !randomMode)
                 return got;
         }
@@ -281,8 +286,9 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
 }
 
 bool Downloader::directDownload(const QString& url, QString& source, bool useUtf8) {
+    Failure failure;
+    const auto tell = qScopeGuard([this, &failure] { m_lastFailure = failure; });
     try {
-        m_lastFailure.clear();
         m_mainClient.setRedirectCheck({});
         m_mainClient.setReadTimeout(DirectReadTimeout);
         m_mainClient.setDeadline(m_configuredDeadline);
@@ -307,7 +313,7 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
                 return true;
             }
             if (!m_state.stopRequested && page.failure != HttpFailure::Aborted)
-                m_lastFailure = page.errorText;
+                failure = {page.errorText, page.unreachable};
         }
         m_mainClient.closeConnections();
         setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());

@@ -49,7 +49,10 @@ public:
     void setRedirectCheck(std::function<bool(const QUrl& target)> check) override {
         m_redirectCheck = std::move(check);
     }
-    QString lastFailure() const override { return m_lastFailure; }
+    QString lastFailure() const override { return m_lastFailure.text; }
+    bool lastFailureUnreachable() const override {
+        return !m_lastFailure.text.isEmpty() && m_lastFailure.unreachable;
+    }
     void setTimeBudget(qint64 milliseconds) override { m_budgetLeft = milliseconds; }
     // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
     QList<QHostAddress> hostAddresses(const QString& host) override;
@@ -74,6 +77,12 @@ public:
 
 private:
     enum class AttemptEnd { Page, Failed, Stopped };
+    // Why a call failed. Each call keeps its own: an update check run inside a download's wait
+    // must not give its reason to the download.
+    struct Failure {
+        QString text;
+        bool unreachable = true; // every failed attempt got no answer
+    };
     // The proxy of the next request (not in use in no-proxy mode); AppError when the mode has
     // no usable proxy.
     ProxySettings requestProxy();
@@ -100,7 +109,8 @@ private:
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
     std::function<QList<QHostAddress>(const QString& host)> m_hostLookup;
-    QString m_lastFailure;
+    Failure m_lastFailure;              // of the last call that ended
+    Failure* m_failure = nullptr;       // of the download in hand
     qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left
     qint64 m_configuredDeadline = 0;
 };

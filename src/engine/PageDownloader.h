@@ -31,6 +31,10 @@ public:
     // Why the last download or directDownload failed, as the HTTP layer told it; empty after
     // one that succeeded and after one that a stop ended or kept from starting.
     virtual QString lastFailure() const { return QString(); }
+    // Whether the last failed download got no answer on any of its attempts: no connection
+    // could be made, or nothing came on it (HttpResult::unreachable). False when it succeeded,
+    // was stopped, or some attempt failed on an answer.
+    virtual bool lastFailureUnreachable() const { return false; }
     // The downloads that follow (not directDownload) may spend this many milliseconds in
     // requests, all together; the random waits and pauses between them do not count. A request
     // is cut when the budget runs out, and none starts after it. NoTimeBudget lifts it.

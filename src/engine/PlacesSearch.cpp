@@ -77,15 +77,22 @@ void PlacesSearch::extractPositions(const QString& reply, GeocodePositions& posi
     pair("\"BottomRight\":", positions.bottomRightLatitude, positions.bottomRightLongitude);
 }
 
-void PlacesSearch::noteFailure(const char* service) {
-    // A download a stop ended is no failure; the first failure is the one told.
-    if (m_state.stopRequested || !m_failure.isEmpty())
-        return;
+bool PlacesSearch::noteFailure(const char* service) {
+    // A download a stop ended is no failure.
+    if (m_state.stopRequested)
+        return false;
+    const bool unreachable = !m_linkRefused && m_downloader.lastFailureUnreachable();
+    // The first failure is the one told, unless a later one got no answer at all: that one
+    // decides that the task is kept, so it is the one told.
+    if (!m_failure.isEmpty() && (m_failureKind == TaskFailureKind::NoConnection || !unreachable))
+        return unreachable;
     QString reason = m_linkRefused ? QStringLiteral("link into the local network refused")
                                    : asReason(m_downloader.lastFailure());
     if (reason.isEmpty())
         reason = QStringLiteral("download failed");
     m_failure = QLatin1String(service) + QStringLiteral(": ") + reason;
+    m_failureKind = unreachable ? TaskFailureKind::NoConnection : TaskFailureKind::Answer;
+    return unreachable;
 }
 
 QUrl PlacesSearch::serviceUrl() const {
@@ -117,6 +124,7 @@ void PlacesSearch::runTask(const SearchTask& task) {
     m_category = task.category;
     m_placeText = task.placeText();
     m_failure.clear();
+    m_failureKind = TaskFailureKind::Answer;
     m_linkRefused = false;
     QString appId;
     QString appCode;
@@ -211,8 +219,9 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
         m_results.forgetMet(record.placeId);
         return WalkStep::EndWalk;
     }
-    if (!arrived)
-        noteFailure("places");
+    // Details that got no answer are asked again when the kept task runs once more.
+    if (!arrived && noteFailure("places"))
+        m_results.forgetMet(record.placeId);
     if (!listable)
         return WalkStep::Next;
     record.clipValues();

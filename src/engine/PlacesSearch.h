@@ -44,8 +44,10 @@ struct GeocodePositions {
 // A place counts as met once its details are requested. A stop is the exception: a place
 // whose details, harvest or post a stop interrupted (the request cut, never sent, or still
 // answered) is neither listed nor met, so the interrupted task, when it is continued, lists it
-// whole. With posting on, a record is posted before it is listed (a nameless one is posted
-// and not listed): every listed row has had its post.
+// whole. So is a place whose details request got no answer at all: its task is kept for a
+// later try (TaskFailureKind::NoConnection), which asks again. With posting on, a record is
+// posted before it is listed (a nameless one is posted and not listed): every listed row has
+// had its post.
 //
 // The links the places service hands over (result pages, details, the websites it names) follow
 // the harvester's rule: from a public service never into the user's own network, by any
@@ -61,6 +63,7 @@ public:
 
     void runTask(const SearchTask& task) override;
     QString lastTaskFailure() const override { return m_failure; }
+    TaskFailureKind lastTaskFailureKind() const override { return m_failureKind; }
 
     static void extractPositions(const QString& reply, GeocodePositions& positions);
 
@@ -79,8 +82,9 @@ private:
     QUrl serviceUrl() const;
     // Downloads a link of the places service under its link rule.
     bool downloadServiceLink(const QString& url, QString& page);
-    // Keeps the first failed download of the task: the service and the download's reason.
-    void noteFailure(const char* service);
+    // Keeps the first failed download of the task: the service and the download's reason; a
+    // later one that got no answer replaces one that did. Returns whether this one got none.
+    bool noteFailure(const char* service);
 
     PageDownloader& m_downloader;
     const Settings& m_settings;
@@ -94,6 +98,7 @@ private:
     QString m_category;
     QString m_placeText;
     QString m_failure;
+    TaskFailureKind m_failureKind = TaskFailureKind::Answer;
     bool m_linkRefused = false; // the last service link was refused by the link rule
 };
 

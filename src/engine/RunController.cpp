@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QSet>
 
 namespace ferrovane {
 
@@ -49,6 +50,14 @@ QString RunController::completionText(int failed, int finished, const QString& f
         .arg(failed)
         .arg(finished)
         .arg(firstFailure);
+}
+
+QString RunController::connectionFailedText(int tasksInARow, const QString& reason) {
+    const QString tasks = tasksInARow == 1 ? QStringLiteral("1 task")
+                                           : QStringLiteral("%1 tasks in a row").arg(tasksInARow);
+    return QStringLiteral("Connection failed (%1): %2 could not reach the services. The tasks "
+                          "are kept; press Start to go on.")
+        .arg(reason, tasks);
 }
 
 bool RunController::resumeRequestedBy(const QStringList& arguments) {
@@ -101,20 +110,46 @@ void RunController::runTasks() {
     int finished = 0;
     int failed = 0;
     QString firstFailure;
-    while (m_tasks.count() > 0 && !m_state.stopRequested) {
+    // Tasks that could not reach the services are kept where they stand and the run goes on
+    // with the rows after them; the marks go once a task gets through, so the kept tasks are
+    // tried again. A run of them in a row ends the run.
+    QSet<TaskListModel::RowId> kept;
+    int unreachableInARow = 0;
+    QString lastUnreachable;
+    const auto nextRow = [&] {
+        for (int row = 0; row < m_tasks.count(); ++row) {
+            if (!kept.contains(m_tasks.model().rowId(row)))
+                return row;
+        }
+        return -1;
+    };
+    while (nextRow() >= 0 && !m_state.stopRequested) {
         ProcessMessages();
         // A command run just now may have emptied the list or asked for a stop.
-        if (m_tasks.count() == 0 || m_state.stopRequested)
+        const int next = nextRow();
+        if (next < 0 || m_state.stopRequested)
             break;
-        const TaskListModel::RowId held = m_tasks.model().rowId(0);
-        const SearchTask task = m_tasks.task(0);
+        const TaskListModel::RowId held = m_tasks.model().rowId(next);
+        const SearchTask task = m_tasks.task(next);
 
         m_runner.runTask(task);
 
         if (m_state.stopRequested)
             break; // the interrupted task stays in the list with its key
+        const QString failure = m_runner.lastTaskFailure();
+        if (!failure.isEmpty() && m_runner.lastTaskFailureKind() == TaskFailureKind::NoConnection) {
+            qWarning().noquote() << QStringLiteral("Task kept, no connection: %1 in %2 (%3)")
+                                        .arg(task.category, task.placeText(), failure);
+            kept.insert(held);
+            lastUnreachable = failure;
+            if (++unreachableInARow >= UnreachableTasksLimit)
+                break;
+            continue;
+        }
+        unreachableInARow = 0;
+        kept.clear();
         ++finished;
-        if (const QString failure = m_runner.lastTaskFailure(); !failure.isEmpty()) {
+        if (!failure.isEmpty()) {
             if (failed++ == 0)
                 firstFailure = failure;
             qWarning().noquote() << QStringLiteral("Task failed: %1 in %2 (%3)")
@@ -125,9 +160,18 @@ void RunController::runTasks() {
         if (row >= 0)
             m_tasks.removeAt(row);
     }
-    if (!m_state.stopRequested)
+    if (!m_state.stopRequested && unreachableInARow > 0 && m_tasks.count() > 0) {
+        // Ended like a Stop: the kept tasks are saved, and Start goes on with them.
+        m_view.setGaugePosition(0);
+        if (m_hooks.autosave)
+            m_hooks.autosave();
+        const QString text = connectionFailedText(unreachableInARow, lastUnreachable);
+        qWarning().noquote() << text;
+        m_view.setStatusText(RunView::ActivityPanel, text);
+    } else if (!m_state.stopRequested) {
         m_view.setStatusText(RunView::ActivityPanel,
                              completionText(failed, finished, firstFailure));
+    }
     m_view.setStatusText(RunView::PagePanel, QStringLiteral("Page: "));
 }
 

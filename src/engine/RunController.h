@@ -42,6 +42,9 @@ public:
     void close();
     // Runs the first task until the list is empty or a stop was requested. A task that failed
     // writes one line with its reason to standard error; the end text tells how many failed.
+    // A task that could not reach the services is kept and the run goes on with the next row;
+    // after UnreachableTasksLimit such tasks in a row, or when only kept rows are left, the
+    // run ends as a Stop does (the autosave included) and says so.
     void runTasks();
     // The one-shot start-up step: resume when asked to, then the silent update check. A Stop
     // before the resumed run begins lets the step load the saved run but start no run; the
@@ -54,6 +57,10 @@ public:
     // The end text of a run that was not stopped: failed of finished tasks failed, with the
     // first reason.
     static QString completionText(int failed, int finished, const QString& firstFailure);
+    // The end text of a run that tasks without a connection ended.
+    static QString connectionFailedText(int tasksInARow, const QString& reason);
+
+    static constexpr int UnreachableTasksLimit = 5;
     // Whether the command line (without the program name) asks to resume: first argument "c".
     static bool resumeRequestedBy(const QStringList& arguments);
 

@@ -6,6 +6,10 @@ namespace ferrovane {
 
 struct SearchTask;
 
+// How the task last run failed: on an answer (an error status, a reply without the expected
+// parts), or because a service could not be reached at all.
+enum class TaskFailureKind { Answer, NoConnection };
+
 // Runs one whole task. Returns when the task is done, has failed or a stop was requested; it
 // never touches the task list.
 class TaskRunner {
@@ -13,8 +17,11 @@ public:
     virtual ~TaskRunner() = default;
     virtual void runTask(const SearchTask& task) = 0;
     // Why the task last run failed: the service and the reason of its first failed download
-    // ("geocoder: connection refused"). Empty when nothing failed; a stop is no failure.
+    // ("geocoder: connection refused"), or of its first that got no answer when one did not.
+    // Empty when nothing failed; a stop is no failure.
     virtual QString lastTaskFailure() const { return QString(); }
+    // Meaningful when lastTaskFailure is not empty.
+    virtual TaskFailureKind lastTaskFailureKind() const { return TaskFailureKind::Answer; }
 };
 
 } // namespace ferrovane

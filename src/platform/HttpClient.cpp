@@ -49,6 +49,31 @@ HttpFailure classify(QNetworkReply::NetworkError error, int status) {
     }
 }
 
+// Errors that leave a request without any answer from the server it was meant for.
+bool isUnreachable(QNetworkReply::NetworkError error, int status) {
+    switch (error) {
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return true; // whatever the proxy said, the server was never asked
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+        return status == 0;
+    default:
+        return false;
+    }
+}
+
 // Where a redirect answer points, resolved against the address asked for.
 std::optional<QUrl> redirectTarget(QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -183,6 +208,7 @@ HttpResult HttpClient::send(const HttpRequest& request) {
     if (m_proxy.inUse() && (m_proxy.port < 1 || m_proxy.port > 65535)) {
         result.failure = HttpFailure::InvalidRequest;
         result.errorText = QStringLiteral("Proxy port out of range: %1").arg(m_proxy.port);
+        result.unreachable = true;
         return result;
     }
     Transfer transfer;
@@ -329,16 +355,20 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
         } else if (end == ReplyWaitEnd::DeadlinePassed) {
             result.failure = HttpFailure::DeadlinePassed;
             result.errorText = QStringLiteral("The request took longer than %1 ms").arg(m_deadline);
+            result.unreachable = result.status == 0 && result.body.isEmpty();
         } else if (end == ReplyWaitEnd::TimedOut) {
             result.failure = HttpFailure::TimedOut;
             result.errorText = QStringLiteral("No data within the read time-out");
+            result.unreachable = result.status == 0 && result.body.isEmpty();
         } else if (end == ReplyWaitEnd::Interrupted || transfer.cut) {
             result.failure = HttpFailure::Aborted;
             result.errorText = QStringLiteral("Transfer cut");
         } else {
             result.failure = classify(reply->error(), result.status);
-            if (!result.ok())
+            if (!result.ok()) {
                 result.errorText = reply->errorString();
+                result.unreachable = isUnreachable(reply->error(), result.status);
+            }
         }
 
         // The answer's body has been read: the reading ends, unless the transfer was cut.

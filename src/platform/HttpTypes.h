@@ -57,6 +57,10 @@ struct HttpResult {
     QByteArray contentType;
     QUrl finalUrl; // after redirects
     QString errorText;
+    // The failure came before any answer: no connection could be made (refused, host not
+    // found, the proxy refused, closed or failed, the TLS handshake failed) or nothing came on
+    // it before it closed or timed out. A failure after an answer began is an answer failure.
+    bool unreachable = false;
 
     bool ok() const { return failure == HttpFailure::None; }
 };

@@ -146,22 +146,24 @@ private Q_SLOTS:
     }
 
     // Every service of the test is a closed port: the run used to end "sucessfully" with 0
-    // items and no word of why. It tells how many tasks failed and the first reason, and each
-    // failed task writes a line to standard error.
+    // items and no word of why. It tells that the connection failed and why, on the panel and
+    // on standard error, and keeps the task for the next Start.
     void clickingStartRunsAndFinishes() {
         WindowFixture f;
         f.session.settings().RandomDelay = ""; // the search's requests fail at once
         f.session.categories().append("Dentist", true);
         f.session.locations().append("Boston", true);
         f.window.show();
+        const QString text = "Connection failed (key service: connection refused): 1 task could "
+                             "not reach the services. The tasks are kept; press Start to go on.";
         QTest::ignoreMessage(QtWarningMsg,
-                             "Task failed: Dentist in Boston (key service: connection refused)");
+                             "Task kept, no connection: Dentist in Boston (key service: connection "
+                             "refused)");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
         QTest::mouseClick(f.startButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.panelText(RunView::ActivityPanel),
-                     QString("Process completed: 1 of 1 tasks failed (key service: connection "
-                             "refused)"));
+        QTRY_COMPARE(f.panelText(RunView::ActivityPanel), text);
         QTRY_COMPARE(f.panelText(RunView::PagePanel), QString("Page: "));
-        QCOMPARE(f.session.tasks().count(), 0);
+        QCOMPARE(f.session.tasks().count(), 1);
     }
 
     void anEscapingErrorIsShownAndStartWorksAgain() {

@@ -301,9 +301,72 @@ private Q_SLOTS:
         QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
         QVERIFY(!r.downloader->download("http://127.0.0.1:9/page", source, false));
         QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+        QVERIFY(r.downloader->lastFailureUnreachable());
         r.state.stopRequested = true;
         QVERIFY(!r.downloader->download("http://127.0.0.1:9/page", source, false));
         QCOMPARE(r.downloader->lastFailure(), QString());
+        QVERIFY(!r.downloader->lastFailureUnreachable());
+    }
+
+    // The update check of the start-up step ran inside the first task's wait, and its refused
+    // request was told as the task's reason: the task was kept although the geocoder answered.
+    void anUpdateCheckInsideADownloadKeepsItsReasonToItself() {
+        FakeResponse late = FakeResponse::error(500);
+        late.delayMs = 300;
+        m_http.route("/late500", late);
+        Rig r;
+        QString inner = "old";
+        bool innerFailed = false;
+        QObject context;
+        QTimer::singleShot(50, &context, [&] {
+            innerFailed = !r.downloader->directDownload("http://127.0.0.1:9/inf", inner, false);
+            QCOMPARE(r.downloader->lastFailure(), QString("Connection refused"));
+            QVERIFY(r.downloader->lastFailureUnreachable());
+        });
+        QString source;
+        QVERIFY(!r.downloader->download(m_http.url("/late500"), source, false));
+        QVERIFY(innerFailed);
+        QVERIFY2(r.downloader->lastFailure().contains("Internal Server Error"),
+                 qPrintable(r.downloader->lastFailure()));
+        QVERIFY(!r.downloader->lastFailureUnreachable());
+    }
+
+    // A download that got no answer on any attempt says so: a run keeps such a task for later.
+    // One answer, even an error status, makes it an answered failure.
+    void aDownloadWithoutAnyAnswerSaysSo_data() {
+        QTest::addColumn<QString>("proxy"); // none, closed, hangUp, fail502
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("unreachable");
+        const QString page = QString("https://127.0.0.1:%1/page").arg(m_https.port());
+        QTest::newRow("nobody listening") << "none"
+                                          << "http://127.0.0.1:9/page" << true;
+        QTest::newRow("500, then a TLS attempt at a plain port")
+            << "none" << m_http.url("/broken") << false;
+        QTest::newRow("proxy: nobody listening") << "closed" << page << true;
+        QTest::newRow("proxy hangs up") << "hangUp" << page << true;
+        QTest::newRow("proxy refuses the tunnels") << "fail502" << page << true;
+        QTest::newRow("proxy answers the plain request with 502, refuses the tunnel")
+            << "fail502" << m_http.url("/page") << false;
+    }
+    void aDownloadWithoutAnyAnswerSaysSo() {
+        QFETCH(QString, proxy);
+        QFETCH(QString, url);
+        QFETCH(bool, unreachable);
+        FakeProxy dead;
+        if (proxy == "hangUp")
+            dead.hangUpEveryConnection();
+        else
+            dead.failEverything(502);
+        QVERIFY(dead.start());
+        Rig r;
+        if (proxy == "closed")
+            r.useSingleProxy(9);
+        else if (proxy != "none")
+            r.useSingleProxy(dead.port());
+        QString source;
+        QVERIFY(!r.downloader->download(url, source, false));
+        QVERIFY(!r.downloader->lastFailure().isEmpty());
+        QCOMPARE(r.downloader->lastFailureUnreachable(), unreachable);
     }
 
     // A website's pages share one time budget: the request in hand is cut when it passes, and
@@ -321,6 +384,7 @@ private Q_SLOTS:
         QCOMPARE(m_http.refusedConnections(), 0); // no second attempt over https
         QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
         QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
+        QVERIFY(!r.downloader->lastFailureUnreachable());
         QCOMPARE(m_http.countFor("/page"), 0);
 
         r.downloader->setTimeBudget(PageDownloader::NoTimeBudget);

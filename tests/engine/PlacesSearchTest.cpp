@@ -580,6 +580,67 @@ private Q_SLOTS:
         QCOMPARE(s.search.lastTaskFailure(), QString());
     }
 
+    // A task whose services gave no answer at all is kept by the run for a later try; one
+    // that was answered with a failure is not. A failure without an answer is the one told,
+    // also after an answered one.
+    void aTaskTellsWhetherItsServicesAnswered_data() {
+        QTest::addColumn<QStringList>("failing");     // addresses that fail on an answer
+        QTest::addColumn<QStringList>("unreachable"); // addresses that get no answer
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("noConnection");
+        QTest::addColumn<QStringList>("met");
+        QTest::addColumn<int>("listedAfter"); // once the services answer again
+        const QString geocode = geocodeUrl("Chicago%2C%20IL");
+        const QString page = browseUrl("Pet%20Shop");
+        const QString p1 = detailsHref("p1") + "&callback=xyz";
+        const QString p2 = detailsHref("p2") + "&callback=xyz";
+        const QString refused = "places: connection refused";
+        QTest::newRow("key service unreachable")
+            << QStringList{} << QStringList{KeyUrl} << "key service: connection refused" << true
+            << QStringList{} << 2;
+        QTest::newRow("key service answered a failure, geocoder unreachable")
+            << QStringList{KeyUrl} << QStringList{geocodeUrl("Chicago%2C%20IL", "", "")}
+            << "geocoder: connection refused" << true << QStringList{} << 2;
+        QTest::newRow("geocoder answered a failure")
+            << QStringList{geocode} << QStringList{} << "geocoder: connection refused" << false
+            << QStringList{} << 2;
+        QTest::newRow("result page unreachable")
+            << QStringList{} << QStringList{page} << refused << true << QStringList{} << 2;
+        QTest::newRow("details unreachable: the place is asked again later")
+            << QStringList{} << QStringList{p1} << refused << true << QStringList{"p2"} << 2;
+        QTest::newRow("details answered a failure, then details unreachable")
+            << QStringList{p1} << QStringList{p2} << refused << true << QStringList{"p1"} << 1;
+        QTest::newRow("details unreachable, then details answered a failure")
+            << QStringList{p2} << QStringList{p1} << refused << true << QStringList{"p2"} << 1;
+    }
+    void aTaskTellsWhetherItsServicesAnswered() {
+        QFETCH(QStringList, failing);
+        QFETCH(QStringList, unreachable);
+        QFETCH(QString, failure);
+        QFETCH(bool, noConnection);
+        QFETCH(QStringList, met);
+        QFETCH(int, listedAfter);
+        Search s;
+        s.onePage({sample("p1"), sample("p2")});
+        for (const QString& address : failing + unreachable)
+            s.downloader.pages.remove(address);
+        s.downloader.unreachable = unreachable;
+        s.run();
+        QCOMPARE(s.search.lastTaskFailure(), failure);
+        QCOMPARE(s.search.lastTaskFailureKind() == TaskFailureKind::NoConnection, noConnection);
+        for (const QString id : {"p1", "p2"})
+            QCOMPARE(s.lists.results.isMet(id), met.contains(id));
+
+        // Run again once the services answer: what got no answer is asked for and listed.
+        s.downloader.pages[KeyUrl] = "AID,ACODE\r\n";
+        s.downloader.pages[geocodeUrl("Chicago%2C%20IL")] = Geocoded;
+        s.onePage({sample("p1"), sample("p2")});
+        s.downloader.unreachable.clear();
+        s.run();
+        QCOMPARE(s.search.lastTaskFailure(), QString());
+        QCOMPARE(s.lists.results.count(), listedAfter);
+    }
+
     // A "next" link to 10.1.2.3 was requested: links the places service hands over follow the
     // harvester's rule, so a public service never leads a task into the user's own network.
     void linksOfThePlacesServiceStayOutOfTheLocalNetwork_data() {

@@ -142,6 +142,130 @@ private Q_SLOTS:
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), text);
     }
 
+    // Through a dead proxy 508 pending tasks were used up in 2.5 minutes. A task that could not
+    // reach the services stays where it stands and the run goes on with the next row; five in
+    // a row, or nothing left but such tasks, end the run as a Stop would, autosave included.
+    // A task that gets through lifts the marks, so the kept ones are tried again.
+    void tasksThatReachNoServiceAreKept_data() {
+        QTest::addColumn<int>("pending");
+        QTest::addColumn<QString>("outcomes"); // by call: o ok, a answered failure, c no answer
+        QTest::addColumn<QList<int>>("searched");
+        QTest::addColumn<QList<int>>("remaining");
+        QTest::addColumn<QString>("text");
+        const QString lost = "Connection failed (geocoder: connection refused): ";
+        const QString kept = " could not reach the services. The tasks are kept; press Start "
+                             "to go on.";
+        QTest::newRow("dead: the run ends after five in a row")
+            << 7 << "ccccccc" << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4, 5, 6}
+            << lost + "5 tasks in a row" + kept;
+        QTest::newRow("dead with fewer than five left")
+            << 3 << "ccc" << QList<int>{0, 1, 2} << QList<int>{0, 1, 2}
+            << lost + "3 tasks in a row" + kept;
+        QTest::newRow("the last task reaches nothing")
+            << 3 << "ooc" << QList<int>{0, 1, 2} << QList<int>{2} << lost + "1 task" + kept;
+        QTest::newRow("back after one: the kept task runs again")
+            << 3 << "co" << QList<int>{0, 1, 0, 2} << QList<int>{}
+            << "Process completed sucessfully!";
+        QTest::newRow("kept twice, never lost") << 3 << "coco" << QList<int>{0, 1, 0, 2, 0}
+                                                << QList<int>{} << "Process completed sucessfully!";
+        QTest::newRow("answered failures are removed and end a streak")
+            << 3 << "aca" << QList<int>{0, 1, 2, 1} << QList<int>{}
+            << "Process completed: 2 of 3 tasks failed (geocoder: server replied: Internal "
+               "Server Error)";
+        QTest::newRow("a success resets the count")
+            << 10 << "ccccoccccc" << QList<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 5}
+            << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9} << lost + "5 tasks in a row" + kept;
+    }
+    void tasksThatReachNoServiceAreKept() {
+        QFETCH(int, pending);
+        QFETCH(QString, outcomes);
+        QFETCH(QList<int>, searched);
+        QFETCH(QList<int>, remaining);
+        QFETCH(QString, text);
+        RunFixture f;
+        for (int i = 0; i < pending; ++i)
+            f.addPending({QString("T%1").arg(i), "Rome", "", "", ""});
+        for (const QChar outcome : outcomes) {
+            f.runner.failures << (outcome == 'c'   ? "geocoder: connection refused"
+                                  : outcome == 'a' ? "geocoder: server replied: Internal Server "
+                                                     "Error"
+                                                   : "");
+        }
+        f.runner.noConnection = outcomes;
+        for (int call = 0; call < searched.size(); ++call) {
+            const QString task = QString("T%1 in Rome (").arg(searched.at(call));
+            const QChar outcome = call < outcomes.size() ? outcomes.at(call) : QChar('o');
+            if (outcome == 'c')
+                QTest::ignoreMessage(QtWarningMsg, qPrintable("Task kept, no connection: " + task +
+                                                              "geocoder: connection refused)"));
+            else if (outcome == 'a')
+                QTest::ignoreMessage(
+                    QtWarningMsg, qPrintable("Task failed: " + task +
+                                             "geocoder: server replied: Internal Server Error)"));
+        }
+        const bool lost = text.startsWith("Connection failed");
+        if (lost)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
+        QTest::failOnWarning(QRegularExpression("."));
+        f.view.setGaugePosition(50);
+        f.boxes.answer({true});
+
+        f.run.start();
+
+        QStringList expected;
+        for (int task : searched)
+            expected << QString("T%1|Rome").arg(task);
+        QCOMPARE(f.runner.searched, expected);
+        QStringList left;
+        for (int task : remaining)
+            left << QString("T%1").arg(task);
+        QCOMPARE(f.pendingCategories(), left);
+        QCOMPARE(f.lists.tasks.keyCount(), qsizetype(remaining.size()));
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), text);
+        QCOMPARE(f.view.statusText(RunView::PagePanel), QString("Page: "));
+        // Ended as a Stop ends, saved; the next Start simply goes on.
+        QCOMPARE(f.calls, lost ? QStringList{"autosave"} : QStringList{});
+        QCOMPARE(f.view.gaugePosition(), lost ? 0 : 50);
+        QVERIFY(!f.state.runInProgress);
+        QVERIFY(!f.state.stopRequested);
+        QVERIFY(!f.run.runActive());
+    }
+
+    // A Stop among tasks that reach nothing is an ordinary Stop: everything stays, one
+    // autosave, the Stop's text.
+    void aStopAmongUnreachableTasksIsAnOrdinaryStop() {
+        RunFixture f;
+        for (int i = 0; i < 4; ++i)
+            f.addPending({QString("T%1").arg(i), "Rome", "", "", ""});
+        f.runner.failures = {"places: connection refused", "places: connection refused", ""};
+        f.runner.noConnection = "cc";
+        f.runner.onTask = [&](int call) {
+            if (call == 3)
+                f.run.stop();
+        };
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Task kept, no connection: T0 in Rome (places: connection refused)");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Task kept, no connection: T1 in Rome (places: connection refused)");
+        QTest::failOnWarning(QRegularExpression("."));
+        f.boxes.answer({true});
+        f.run.start();
+        QCOMPARE(f.runner.searched, (QStringList{"T0|Rome", "T1|Rome", "T2|Rome"}));
+        QCOMPARE(f.pendingCategories(), (QStringList{"T0", "T1", "T2", "T3"}));
+        QCOMPARE(f.calls, (QStringList{"disconnect", "disconnect", "autosave"}));
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Process aborted by user."));
+
+        // Start goes on from the first row.
+        f.runner.onTask = nullptr;
+        f.runner.searched.clear();
+        f.runner.failures.clear();
+        f.runner.noConnection.clear();
+        f.boxes.answer({true});
+        f.run.start();
+        QCOMPARE(f.runner.searched, (QStringList{"T0|Rome", "T1|Rome", "T2|Rome", "T3|Rome"}));
+        QCOMPARE(f.lists.tasks.count(), 0);
+    }
+
     void stopWhenIdleStillResetsAndAutosaves() {
         RunFixture f;
         f.view.setGaugePosition(40);

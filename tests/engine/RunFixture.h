@@ -21,6 +21,7 @@ public:
     QStringList searched; // "category|place text" of every task run, in order
     SearchTask lastTask;
     QStringList failures; // what each task run tells as its failure, by call; empty: none
+    QString noConnection; // by call: 'c' when that call's failure got no answer at all
 
     void runTask(const SearchTask& task) override {
         lastTask = task;
@@ -29,6 +30,11 @@ public:
             onTask(int(searched.size()));
     }
     QString lastTaskFailure() const override { return failures.value(searched.size() - 1); }
+    TaskFailureKind lastTaskFailureKind() const override {
+        return noConnection.mid(searched.size() - 1, 1) == QLatin1String("c")
+                   ? TaskFailureKind::NoConnection
+                   : TaskFailureKind::Answer;
+    }
 };
 
 struct RunFixture {

@@ -32,6 +32,9 @@ public:
     // The reason a failed download gives; empty after a success or a stop.
     QString failureText = QStringLiteral("Connection refused");
     QString failure;
+    // Addresses whose failure got no answer at all; the others fail on an answer.
+    QStringList unreachable;
+    bool failedUnreachable = false;
     // Every time budget set, in order; NoTimeBudget lifts it.
     QList<qint64> timeBudgets;
     // host name -> its addresses, as a resolver would give them; a name not listed has none
@@ -44,6 +47,7 @@ public:
         redirectCheck = std::move(check);
     }
     QString lastFailure() const override { return failure; }
+    bool lastFailureUnreachable() const override { return failedUnreachable; }
     void setTimeBudget(qint64 milliseconds) override { timeBudgets << milliseconds; }
     QList<QHostAddress> hostAddresses(const QString& host) override {
         lookedUp << host;
@@ -55,9 +59,12 @@ public:
 
     bool download(const QString& url, QString& source, bool useUtf8) override {
         failure.clear();
+        failedUnreachable = false;
         const bool arrived = answer(url, source, useUtf8);
-        if (!arrived && (state == nullptr || !state->stopRequested))
+        if (!arrived && (state == nullptr || !state->stopRequested)) {
             failure = failureText;
+            failedUnreachable = unreachable.contains(url);
+        }
         return arrived;
     }
     bool directDownload(const QString& url, QString& source, bool useUtf8) override {

@@ -597,6 +597,7 @@ private Q_SLOTS:
         QCOMPARE(r.ok(), ok);
         if (!ok) {
             QCOMPARE(r.failure, HttpFailure::Tls);
+            QVERIFY(r.unreachable);
             QVERIFY(server.exchanges().isEmpty());
         }
     }
@@ -704,6 +705,88 @@ private Q_SLOTS:
             names << QString::fromLatin1(cookie.name());
         names.sort();
         QCOMPARE(names, (QStringList{"c2", "c4", "c5"}));
+    }
+
+    // A run keeps a task whose services gave no answer at all, and drops one that was
+    // answered with a failure: the result tells the two apart.
+    void aFailureBeforeAnyAnswerIsUnreachable_data() {
+        QTest::addColumn<QString>("server"); // http, https, or a port where nobody listens
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("proxy"); // none, closed, hangUp, fail502, credentials, badPort
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<bool>("unreachable");
+        const auto row = [](const char* name, const char* server, const char* path,
+                            const char* proxy, HttpFailure failure, bool unreachable) {
+            QTest::newRow(name) << server << path << proxy << int(failure) << unreachable;
+        };
+        row("nobody listening", "nobody", "/page", "none", HttpFailure::Connection, true);
+        row("closed before any answer", "http", "/hangup", "none", HttpFailure::Connection, true);
+        row("plain http to a TLS port", "plainToTls", "/page", "none", HttpFailure::Connection,
+            true);
+        row("TLS to a plain port", "tlsToPlain", "/page", "none", HttpFailure::Connection, true);
+        row("silent until the read time-out", "http", "/silent", "none", HttpFailure::TimedOut,
+            true);
+        row("silent after the answer began", "http", "/stalls", "none", HttpFailure::TimedOut,
+            false);
+        row("500", "http", "/broken", "none", HttpFailure::HttpStatus, false);
+        row("404 over TLS", "https", "/missing", "none", HttpFailure::HttpStatus, false);
+        row("proxy: nobody listening", "https", "/page", "closed", HttpFailure::Connection, true);
+        row("proxy hangs up a tunnel", "https", "/page", "hangUp", HttpFailure::Proxy, true);
+        row("proxy hangs up a plain request", "http", "/page", "hangUp", HttpFailure::Connection,
+            true);
+        row("proxy refuses the tunnel with 502", "https", "/page", "fail502",
+            HttpFailure::Connection, true);
+        // Over plain HTTP the proxy's own error status stands where the server's would.
+        row("proxy answers a plain request with 502", "http", "/page", "fail502",
+            HttpFailure::HttpStatus, false);
+        row("proxy wants other credentials", "http", "/page", "credentials", HttpFailure::Proxy,
+            true);
+        row("proxy port out of range", "https", "/page", "badPort", HttpFailure::InvalidRequest,
+            true);
+    }
+    void aFailureBeforeAnyAnswerIsUnreachable() {
+        QFETCH(QString, server);
+        QFETCH(QString, path);
+        QFETCH(QString, proxy);
+        QFETCH(int, failure);
+        QFETCH(bool, unreachable);
+        FakeResponse silent = FakeResponse::ok("late");
+        silent.delayMs = 2000;
+        m_http.route("/silent", silent);
+        m_http.route("/stalls", streamed(1000, 100, 2000));
+        QString url;
+        if (server == "nobody")
+            url = QString("http://127.0.0.1:%1%2").arg(closedPort()).arg(path);
+        else if (server == "plainToTls")
+            url = QString("http://127.0.0.1:%1%2").arg(m_https.port()).arg(path);
+        else if (server == "tlsToPlain")
+            url = QString("https://127.0.0.1:%1%2").arg(m_http.port()).arg(path);
+        else
+            url = (server == "https" ? m_https : m_http).url(path);
+
+        FakeProxy fake;
+        if (proxy == "hangUp")
+            fake.hangUpEveryConnection();
+        else if (proxy == "fail502")
+            fake.failEverything(502);
+        else if (proxy == "credentials")
+            fake.requireCredentials("alice", "right");
+        QVERIFY(fake.start());
+        HttpClient client(tls());
+        client.setReadTimeout(300);
+        if (proxy == "closed")
+            client.setProxy({"127.0.0.1", closedPort(), false, {}, {}});
+        else if (proxy == "credentials")
+            client.setProxy({"127.0.0.1", fake.port(), true, "alice", "wrong"});
+        else if (proxy == "badPort")
+            client.setProxy({"127.0.0.1", 70000, false, {}, {}});
+        else if (proxy != "none")
+            client.setProxy({"127.0.0.1", fake.port(), false, {}, {}});
+
+        const HttpResult r = client.get(url);
+        QCOMPARE(int(r.failure), failure);
+        QCOMPARE(r.unreachable, unreachable);
+        QVERIFY(!r.errorText.isEmpty());
     }
 
     void aProxyPortOutOfRangeIsRefused() {
