@@ -30,6 +30,7 @@ AppSession::AppSession(const QStringList& arguments, const Seams& seams)
             m_seams.taskRunner != nullptr ? *m_seams.taskRunner : m_places, makeHooks()) {
     m_state.currentPage = -1;
     m_state.resumeRequested = RunController::resumeRequestedBy(arguments);
+    m_state.resumeLoadPending = m_state.resumeRequested;
     m_files.prepareFolder(appDataLocation(), osVersionCode());
     loadDataFiles();
     m_harvester.fillKeywords();

@@ -11,6 +11,9 @@ struct RunState {
     bool runInProgress = false;
     int currentPage = -1;         // kept in the check-mark file
     bool resumeRequested = false; // started with "c": reload the autosave and run on
+    // Started with "c" and the autosave not reloaded yet: until it is, the saved run belongs to
+    // the resume, and no autosave writes over it.
+    bool resumeLoadPending = false;
     QString tempTasksPath;
     QString tempItemsPath;
 };

@@ -190,8 +190,10 @@ void DataFiles::autosave() {
     // saved run (a start without "c", or a close before the resume has loaded): its file stays.
     // A list it did change goes over the saved run only once that run is kept aside, both of
     // its files together, so a later resume does not join its results to other tasks.
-    const bool writeResults = m_lists.results.changed();
-    const bool writeTasks = m_lists.tasks.changed();
+    // A resume that has yet to load the saved run will load it: until then it is written
+    // neither over nor aside, whatever the lists hold (a task file loaded in the meantime).
+    const bool writeResults = m_lists.results.changed() && !m_state.resumeLoadPending;
+    const bool writeTasks = m_lists.tasks.changed() && !m_state.resumeLoadPending;
     SavedFile tasks{m_state.tempTasksPath, {}, {}};
     SavedFile results{m_state.tempItemsPath, {}, {}};
     if ((writeResults && !m_ownsSavedResults) || (writeTasks && !m_ownsSavedTasks))

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace ferrovane {
@@ -190,10 +191,14 @@ void RunController::startUp() {
         DelayUnless(1000, [this] { return m_closed || m_stopSeen; });
         if (m_closed)
             return;
-        if (QFile::exists(m_state.tempTasksPath) && m_hooks.loadTasks)
-            m_hooks.loadTasks(m_state.tempTasksPath);
-        if (QFile::exists(m_state.tempItemsPath) && m_hooks.loadResults)
-            m_hooks.loadResults(m_state.tempItemsPath);
+        {
+            // Also when a load fails: the session's own saves must not stay barred.
+            const auto loaded = qScopeGuard([this] { m_state.resumeLoadPending = false; });
+            if (QFile::exists(m_state.tempTasksPath) && m_hooks.loadTasks)
+                m_hooks.loadTasks(m_state.tempTasksPath);
+            if (QFile::exists(m_state.tempItemsPath) && m_hooks.loadResults)
+                m_hooks.loadResults(m_state.tempItemsPath);
+        }
         m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Load completed!"));
         ProcessMessages();
         m_view.setStartEnabled(true);

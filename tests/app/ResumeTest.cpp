@@ -166,6 +166,45 @@ private Q_SLOTS:
         QCOMPARE(g.session.tasks().count(), 0);
         QCOMPARE(g.boxes.texts(), QStringList{AppSession::pendingTasksQuestion()});
     }
+
+    // A task file loaded in the second before the resume loads made the autosave keep the
+    // saved run aside and write the loaded tasks in its place; the resume then loaded those
+    // tasks a second time.
+    void aTaskFileLoadedBeforeTheResumeLoadsJoinsTheSavedRun() {
+        const QByteArray savedTasks = "Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n";
+        writeData("temptasks.dat", savedTasks);
+        writeData("tempitems.dat", savedItems);
+        writeData("mine.tsk", "Plumber^Paris^^^\r\n");
+        LambdaRunner runner;
+        QStringList ran;
+        runner.onTask = [&](const SearchTask& task) { ran.append(task.category); };
+        WindowFixture f({"c"}, &runner);
+        QSignalSpy texts(&f.session.view(), &RunView::statusTextChanged);
+        f.dialogs.openAnswer = dataFolder() + "/mine.tsk";
+        f.window.show();
+        QTimer::singleShot(300, &f.window, [&] {
+            f.window.taskPanel().loadTasks();
+            f.stopButton()->click();
+        });
+        QTRY_VERIFY(activityTexts(texts).contains("Load completed!"));
+        QVERIFY(ran.isEmpty());
+        QStringList categories;
+        for (int row = 0; row < f.session.tasks().count(); ++row)
+            categories << f.session.tasks().task(row).category;
+        QCOMPARE(categories, (QStringList{"Plumber", "Dentist", "Florist"}));
+        QCOMPARE(f.session.results().count(), 1);
+        QVERIFY(f.boxes.shown().isEmpty()); // nothing kept aside
+        QCOMPARE(readData("temptasks.dat"), savedTasks);
+
+        f.boxes.answer({true}); // the close question: results are listed
+        QVERIFY(f.window.close());
+        QCOMPARE(readData("temptasks.dat"),
+                 QByteArray("Plumber^Paris^^^\r\nDentist^Boston^^^\r\nFlorist^Boston^^^\r\n"));
+        QCOMPARE(readData("tempitems.dat"), savedItems);
+        QCOMPARE(QDir(dataFolder()).entryList({"temptasks.*.tsk", "tempitems.*.csv"}),
+                 QStringList());
+    }
 };
 
 FERROVANE_TEST(ResumeTest)
