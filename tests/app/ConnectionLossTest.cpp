@@ -1,3 +1,4 @@
+#include "DataFolderFiles.h"
 #include "WindowFixture.h"
 #include "data/DataFolder.h"
 #include "fakes/FakePlacesServices.h"
@@ -20,15 +21,6 @@ using namespace ferrovane::fakes;
 using namespace ferrovane::test;
 
 namespace {
-
-QString dataFolder() {
-    return DataFolderPath(appDataLocation());
-}
-
-QByteArray readData(const char* name) {
-    QFile file(dataFolder() + "/" + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString keptText(const QString& reason, const QString& tasks) {
     return "Connection failed (" + reason + "): " + tasks +

@@ -1,3 +1,4 @@
+#include "DataFolderFiles.h"
 #include "WindowFixture.h"
 #include "app/panels/ResultListPanel.h"
 #include "data/DataFolder.h"
@@ -25,22 +26,6 @@ using namespace ferrovane;
 using namespace ferrovane::test;
 
 namespace {
-
-QString dataFolder() {
-    return DataFolderPath(appDataLocation());
-}
-
-void writeData(const QString& name, const QByteArray& bytes) {
-    QDir().mkpath(dataFolder());
-    QFile file(dataFolder() + "/" + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readData(const char* name) {
-    QFile file(dataFolder() + "/" + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 BusinessRecord record(const QString& name) {
     BusinessRecord r;

@@ -1,3 +1,4 @@
+#include "DataFolderFiles.h"
 #include "WindowFixture.h"
 #include "common/Config.h"
 #include "data/DataFolder.h"
@@ -19,22 +20,6 @@ using namespace ferrovane::fakes;
 using namespace ferrovane::test;
 
 namespace {
-
-QString dataFolder() {
-    return DataFolderPath(appDataLocation());
-}
-
-void writeData(const QString& name, const QByteArray& bytes) {
-    QDir().mkpath(dataFolder());
-    QFile file(dataFolder() + "/" + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readData(const char* name) {
-    QFile file(dataFolder() + "/" + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Points the update check at another folder for as long as it lives.
 class UpdateFolder final {

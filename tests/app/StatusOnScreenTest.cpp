@@ -1,3 +1,4 @@
+#include "DataFolderFiles.h"
 #include "WindowFixture.h"
 #include "data/DataFolder.h"
 #include "platform/OsVersion.h"
@@ -15,10 +16,6 @@ using namespace ferrovane;
 using namespace ferrovane::test;
 
 namespace {
-
-QString dataFolder() {
-    return DataFolderPath(appDataLocation());
-}
 
 // What the activity panel of the window drew, in order.
 struct DrawnActivity {
