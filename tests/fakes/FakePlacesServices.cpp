@@ -50,7 +50,16 @@ FakeForm DecodeForm(const QByteArray& body) {
 FakePlacesServices::FakePlacesServices(PlacesWorld& world)
     : m_world(world) {}
 
-FakePlacesServices::~FakePlacesServices() = default;
+FakePlacesServices::~FakePlacesServices() {
+    for (const ReplacedVariable& variable : m_replaced) {
+        if (qgetenv(variable.name.constData()) != variable.ours)
+            continue; // set again since, by a test or by other stand-ins
+        if (variable.before)
+            qputenv(variable.name.constData(), *variable.before);
+        else
+            qunsetenv(variable.name.constData());
+    }
+}
 
 // The places service wraps its JSON in the callback that the query names.
 FakeResponse FakePlacesServices::placesAnswer(const FakeRequest& request, int status,
@@ -121,9 +130,16 @@ QList<std::pair<QByteArray, QByteArray>> FakePlacesServices::environment() const
     };
 }
 
-void FakePlacesServices::applyEnvironment() const {
-    for (const auto& [name, value] : environment())
+void FakePlacesServices::applyEnvironment() {
+    for (const auto& [name, value] : environment()) {
+        if (qgetenv(name.constData()) == value)
+            continue;
+        std::optional<QByteArray> before;
+        if (qEnvironmentVariableIsSet(name.constData()))
+            before = qgetenv(name.constData());
+        m_replaced.append({name, value, before});
         qputenv(name.constData(), value);
+    }
 }
 
 // A site's address is its folder, so its pages' relative links resolve into it as a browser

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace ferrovane::fakes {
 
@@ -40,7 +41,9 @@ public:
 
     // The FERROVANE_* variables that point the program at the stand-ins, and the CA file.
     QList<std::pair<QByteArray, QByteArray>> environment() const;
-    void applyEnvironment() const;
+    // Sets them until the stand-ins end; then the values from before come back, so a later
+    // test meets no address or CA file of stand-ins that are gone.
+    void applyEnvironment();
 
     QString keyServiceUrl() const;
     QString geocoderHost() const;
@@ -75,6 +78,13 @@ public:
     static const QString ImportScriptPath;
 
 private:
+    struct ReplacedVariable {
+        QByteArray name;
+        QByteArray ours;
+        std::optional<QByteArray> before;
+    };
+    QList<ReplacedVariable> m_replaced;
+
     FakeResponse delayed(FakeResponse response) const;
     FakeResponse placesAnswer(const FakeRequest& request, int status, const QByteArray& json) const;
     FakeResponse answerGeocode(const FakeRequest& request) const;
