@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace ferrovane {
 
@@ -70,13 +72,28 @@ QSize StatusPanel::minimumSizeHint() const {
                  fontMetrics().height() + margins.top() + margins.bottom());
 }
 
+QRect StatusPanel::textArea() const {
+    return contentsRect().adjusted(indent(), 0, 0, 0);
+}
+
+bool StatusPanel::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QFrame::event(event);
+    // The end of a long text (how a run ended, what to do next) is what the panel cuts off.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (fontMetrics().horizontalAdvance(m_text) > textArea().width())
+        QToolTip::showText(help->globalPos(), m_text, this);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 void StatusPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     if (m_text.isEmpty())
         return;
     QPainter painter(this);
-    const int margin = indent();
-    const QRect area = contentsRect().adjusted(margin, 0, 0, 0);
+    const QRect area = textArea();
     const Qt::Alignment alignment =
         QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter);
     style()->drawItemText(&painter, area, int(alignment) | Qt::TextSingleLine, palette(),

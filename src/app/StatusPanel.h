@@ -22,10 +22,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A text cut at the panel's edge shows whole as the panel's tool tip.
+    bool event(QEvent* event) override;
 
 private:
     // The text's distance from the frame, as a framed label keeps it.
     int indent() const;
+    QRect textArea() const;
 
     QString m_text;
     int m_preferredWidth;

@@ -10,8 +10,10 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 using namespace ferrovane;
@@ -63,6 +65,30 @@ private Q_SLOTS:
         QVERIFY(panel != nullptr);
         QCOMPARE(panel->role(), QAccessible::StaticText);
         QCOMPARE(panel->text(QAccessible::Name), QString("Page:"));
+    }
+
+    // The panel cuts a long text at its edge; the cut-off end ("press Start to go on") is
+    // still there to read, as the panel's tool tip.
+    void aTextCutAtThePanelsEdgeShowsWholeAsItsToolTip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        const QString cut = "Connection failed (places: connection refused): 5 tasks in a row "
+                            "could not reach the services. The tasks are kept; press Start to "
+                            "go on.";
+        QTest::newRow("cut") << cut << cut;
+        QTest::newRow("fits") << "Data saved!" << QString();
+    }
+    void aTextCutAtThePanelsEdgeShowsWholeAsItsToolTip() {
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        StatusPanel panel(text, 200);
+        panel.resize(200, 20);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), panel.mapToGlobal(QPoint(5, 5)));
+        QVERIFY(QCoreApplication::sendEvent(&panel, &help));
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void aBurstShowsItsFirstTextAtOnceAndItsLastAtTheIntervalsEnd() {
