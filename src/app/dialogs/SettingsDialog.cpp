@@ -149,6 +149,9 @@ QWidget* SettingsDialog::buildConnectionsPage() {
     m_randomProxies = new QPlainTextEdit(page);
     m_randomProxies->setAccessibleName(m_randomProxy->text());
     m_randomProxies->setTabChangesFocus(true);
+    // One proxy a line; wrapping a pasted line of a megabyte froze the dialog for over a
+    // minute, while an unwrapped one is laid out in about a second.
+    m_randomProxies->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     m_randomDelay = digitsOnly(new QLineEdit(page));
     m_randomDelay->setMaximumWidth(60);
