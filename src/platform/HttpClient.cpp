@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "common/Config.h"
+#include "platform/NetworkFailure.h"
 #include "platform/ReplyText.h"
 #include "platform/ReplyWait.h"
 
@@ -24,55 +25,6 @@ struct HttpClient::Transfer {
 };
 
 namespace {
-
-HttpFailure classify(QNetworkReply::NetworkError error, int status) {
-    switch (error) {
-    case QNetworkReply::NoError:
-        return (status >= 200 && status <= 299) ? HttpFailure::None : HttpFailure::HttpStatus;
-    case QNetworkReply::TimeoutError:
-        return HttpFailure::TimedOut;
-    case QNetworkReply::OperationCanceledError:
-        return HttpFailure::Aborted;
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpFailure::Tls;
-    case QNetworkReply::TooManyRedirectsError:
-        return HttpFailure::TooManyRedirects;
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
-        return HttpFailure::Proxy;
-    default:
-        return status > 0 ? HttpFailure::HttpStatus : HttpFailure::Connection;
-    }
-}
-
-// Errors that leave a request without any answer from the server it was meant for.
-bool isUnreachable(QNetworkReply::NetworkError error, int status) {
-    switch (error) {
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
-        return true; // whatever the proxy said, the server was never asked
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-        return status == 0;
-    default:
-        return false;
-    }
-}
 
 // Where a redirect answer points, resolved against the address asked for.
 std::optional<QUrl> redirectTarget(QNetworkReply& reply) {
@@ -364,7 +316,7 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
             result.failure = HttpFailure::Aborted;
             result.errorText = QStringLiteral("Transfer cut");
         } else {
-            result.failure = classify(reply->error(), result.status);
+            result.failure = failureOf(reply->error(), result.status);
             if (!result.ok()) {
                 result.errorText = reply->errorString();
                 result.unreachable = isUnreachable(reply->error(), result.status);

@@ -1,0 +1,49 @@
+#include "platform/NetworkFailure.h"
+
+namespace ferrovane {
+
+HttpFailure failureOf(QNetworkReply::NetworkError error, int status) {
+    switch (error) {
+    case QNetworkReply::NoError:
+        return (status >= 200 && status <= 299) ? HttpFailure::None : HttpFailure::HttpStatus;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::TimedOut;
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailure::Aborted;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::Tls;
+    case QNetworkReply::TooManyRedirectsError:
+        return HttpFailure::TooManyRedirects;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpFailure::Proxy;
+    default:
+        return status > 0 ? HttpFailure::HttpStatus : HttpFailure::Connection;
+    }
+}
+
+bool isUnreachable(QNetworkReply::NetworkError error, int status) {
+    // Whatever the proxy said, the server was never asked.
+    if (failureOf(error, status) == HttpFailure::Proxy)
+        return true;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+        return status == 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace ferrovane
