@@ -7,12 +7,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 using namespace ferrovane;
 using namespace ferrovane::test;
+
+namespace {
+
+// Asks for a resume, with empty autosave files in the test home for as long as it lives.
+struct SavedRunFiles {
+    RunFixture& f;
+    explicit SavedRunFiles(RunFixture& fixture)
+        : f(fixture) {
+        const QDir home(testHome());
+        f.state.resumeRequested = true;
+        f.state.tempTasksPath = home.filePath("temptasks.dat");
+        f.state.tempItemsPath = home.filePath("tempitems.dat");
+        for (const QString& name : {f.state.tempTasksPath, f.state.tempItemsPath}) {
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(name));
+        }
+    }
+    ~SavedRunFiles() {
+        QFile::remove(f.state.tempTasksPath);
+        QFile::remove(f.state.tempItemsPath);
+    }
+    SavedRunFiles(const SavedRunFiles&) = delete;
+    SavedRunFiles& operator=(const SavedRunFiles&) = delete;
+};
+
+} // namespace
 
 class RunControllerTest final : public QObject {
     Q_OBJECT
@@ -361,14 +387,7 @@ private Q_SLOTS:
 
     void startupStepResumesFromTheAutosaveFiles() {
         RunFixture f;
-        const QDir home(testHome());
-        f.state.resumeRequested = true;
-        f.state.tempTasksPath = home.filePath("temptasks.dat");
-        f.state.tempItemsPath = home.filePath("tempitems.dat");
-        for (const QString& name : {f.state.tempTasksPath, f.state.tempItemsPath}) {
-            QFile file(name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        const SavedRunFiles saved(f);
         f.hooks.loadTasks = [&](const QString& name) {
             f.calls.append("loadTasks " + QFileInfo(name).fileName());
             f.addPending({"Baker", "Rome", "", "", ""});
@@ -391,8 +410,6 @@ private Q_SLOTS:
         QVERIFY(!f.state.runInProgress);
         QCOMPARE(f.view.statusText(RunView::ActivityPanel),
                  QString("Process completed sucessfully!"));
-        QFile::remove(f.state.tempTasksPath);
-        QFile::remove(f.state.tempItemsPath);
     }
 
     void startupStepWithoutResume_data() {
@@ -432,18 +449,7 @@ private Q_SLOTS:
     // and ran all the same. Now it loads and waits for Start.
     void aStopBeforeTheResumedRunLoadsButRunsNothing() {
         RunFixture f;
-        const QDir home(testHome());
-        f.state.resumeRequested = true;
-        f.state.tempTasksPath = home.filePath("temptasks.dat");
-        f.state.tempItemsPath = home.filePath("tempitems.dat");
-        for (const QString& name : {f.state.tempTasksPath, f.state.tempItemsPath}) {
-            QFile file(name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        const auto removeFiles = qScopeGuard([&] {
-            QFile::remove(f.state.tempTasksPath);
-            QFile::remove(f.state.tempItemsPath);
-        });
+        const SavedRunFiles saved(f);
         f.hooks.loadTasks = [&](const QString& name) {
             f.calls.append("loadTasks " + QFileInfo(name).fileName());
             f.addPending({"Baker", "Rome", "", "", ""});
