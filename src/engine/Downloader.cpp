@@ -113,12 +113,27 @@ qint64 Downloader::requestDeadline() const {
 }
 
 void Downloader::spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed) {
+    m_lastCutByBudget = false;
     if (m_budgetLeft < 0)
         return;
-    if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline)
+    if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline) {
         m_budgetLeft = 0;
-    else
+        m_lastCutByBudget = true;
+    } else {
         m_budgetLeft = std::max<qint64>(0, m_budgetLeft - elapsed);
+    }
+}
+
+void Downloader::pauseBetweenTries() {
+    // The program's own pause is part of a website's time; the user's random wait is not.
+    if (m_budgetLeft < 0) {
+        m_timing.delay(SecondAttemptPause);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    m_timing.delay(qint32(std::min<qint64>(SecondAttemptPause, m_budgetLeft)));
+    m_budgetLeft = std::max<qint64>(0, m_budgetLeft - std::max<qint64>(clock.elapsed(), 1));
 }
 
 ProxySettings Downloader::requestProxy() {
@@ -153,6 +168,11 @@ Downloader::AttemptEnd Downloader::takePage(const HttpResult& page, QString& sou
     if (m_failure->text.isEmpty())
         m_failure->text = page.errorText;
     m_failure->unreachable = m_failure->unreachable && page.unreachable;
+    // Whether the way out is down is told by the latest attempt: a proxy that died during the
+    // first one refuses the second.
+    m_failure->proxyFault = page.proxyFault;
+    if (page.proxyFault)
+        m_failure->proxyText = page.errorText;
     return AttemptEnd::Failed;
 }
 
@@ -188,7 +208,7 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     return end;
 }
 
-Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) {
+Downloader::AttemptEnd Downloader::secondAttempt(const QString& url, QString& source) {
     m_mainClient.closeConnections();
     // The same way out as the first attempt: the single proxy again, or a fresh draw.
     const ProxySettings proxy = requestProxy();
@@ -205,41 +225,41 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     fresh.setReadTimeout(ReadTimeout);
     fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
     fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
-    url = withFirstHttpAsHttps(url);
     const auto running = qScopeGuard(
         [this, outer = std::exchange(m_secondClient, &fresh)] { m_secondClient = outer; });
     QElapsedTimer clock;
     clock.start();
-    const HttpResult page = fresh.get(url);
+    const HttpResult page = fresh.get(withFirstHttpAsHttps(url));
     spendBudget(page, deadline, clock.elapsed());
     return takePage(page, source);
 }
 
-bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
+bool Downloader::download(const QString& url, QString& source, bool useUtf8) {
     Q_UNUSED(useUtf8);
     Failure failure;
     const auto tell = qScopeGuard([this, &failure, outer = std::exchange(m_failure, &failure)] {
         m_failure = outer;
         m_lastFailure = failure;
     });
-    if (!isWebAddress(aUrl)) {
-        failure = {QStringLiteral("Not an http or https address"), false};
+    if (!isWebAddress(url)) {
+        failure = {QStringLiteral("Not an http or https address"), false, false, {}};
         return false;
     }
-    QString url = aUrl;
     try {
         m_mainClient.setReadTimeout(ReadTimeout);
         m_mainClient.setRedirectMaximum(RedirectMaximum);
         const bool randomMode = proxyModeOf(m_settings) == ProxyMode::Random;
-        // A budget spent ends the download before anything else: no wait, no second attempt,
-        // no pause, no retry text. The website is over, nothing is wrong with the connection.
+        // A spent budget ends the download before anything else: no wait, no second attempt,
+        // no pause, no retry text. A page that arrived meanwhile is used.
         const auto endedByBudget = [&](AttemptEnd end) {
-            return budgetSpent() && end != AttemptEnd::Stopped && !m_state.stopRequested &&
-                   (end == AttemptEnd::Failed || randomMode);
+            return budgetSpent() && end == AttemptEnd::Failed && !m_state.stopRequested;
         };
         const auto budgetEnd = [&] {
             m_mainClient.closeConnections();
-            failure = {TimeLimitPassed, false};
+            // Only a request the budget cut is told as cut; one that failed on its own keeps
+            // its reason, and whether it got an answer.
+            if (m_lastCutByBudget)
+                failure = {TimeLimitPassed, false, false, {}};
             setActivity(QString());
             return false;
         };
@@ -247,10 +267,13 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
             if (m_state.stopRequested)
                 return false;
             if (budgetSpent()) {
-                failure = {TimeLimitPassed, false};
+                if (failure.text.isEmpty())
+                    failure = {TimeLimitPassed, false, false, {}};
                 return false;
             }
             const ProxySettings proxy = requestProxy();
+            // Every try starts from the address as given: a plain-HTTP site whose "https:"
+            // form failed once is still asked over HTTP on the next try.
             AttemptEnd end = attemptWithMainClient(url, source, proxy);
             if (end == AttemptEnd::Page)
                 return true;
@@ -258,9 +281,11 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
                 return budgetEnd();
             if (end == AttemptEnd::Failed) {
                 end = secondAttempt(url, source);
+                if (end == AttemptEnd::Page && budgetSpent())
+                    return true;
                 if (endedByBudget(end))
                     return budgetEnd();
-                m_timing.delay(SecondAttemptPause);
+                pauseBetweenTries();
             }
             const bool got = end == AttemptEnd::Page;
             const bool stopped = end == AttemptEnd::Stopped || m_state.stopRequested;
@@ -273,7 +298,7 @@ bool Downloader::download(const QString& aUrl, QString& source, bool useUtf8) {
                 setActivity(QString());
             ProcessMessages();
             if (got || stopped || m_state.stopRequested)
-                failure.text.clear();
+                failure = {};
             if (got || stopped || m_state.stopRequested || !randomMode)
                 return got;
         }
@@ -313,7 +338,7 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
                 return true;
             }
             if (!m_state.stopRequested && page.failure != HttpFailure::Aborted)
-                failure = {page.errorText, page.unreachable};
+                failure = {page.errorText, page.unreachable, page.proxyFault, page.errorText};
         }
         m_mainClient.closeConnections();
         setActivity(m_state.stopRequested ? QStringLiteral("Proccess stopped.") : QString());

@@ -49,9 +49,14 @@ public:
     void setRedirectCheck(std::function<bool(const QUrl& target)> check) override {
         m_redirectCheck = std::move(check);
     }
-    QString lastFailure() const override { return m_lastFailure.text; }
+    QString lastFailure() const override {
+        return lastFailureProxyFault() ? m_lastFailure.proxyText : m_lastFailure.text;
+    }
     bool lastFailureUnreachable() const override {
         return !m_lastFailure.text.isEmpty() && m_lastFailure.unreachable;
+    }
+    bool lastFailureProxyFault() const override {
+        return !m_lastFailure.text.isEmpty() && m_lastFailure.proxyFault;
     }
     void setTimeBudget(qint64 milliseconds) override { m_budgetLeft = milliseconds; }
     // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
@@ -82,6 +87,8 @@ private:
     struct Failure {
         QString text;
         bool unreachable = true; // every failed attempt got no answer
+        bool proxyFault = false; // the latest attempt's proxy could not be reached
+        QString proxyText;       // why that proxy could not be reached
     };
     // The proxy of the next request (not in use in no-proxy mode); AppError when the mode has
     // no usable proxy.
@@ -89,7 +96,10 @@ private:
     void randomWait();
     AttemptEnd attemptWithMainClient(const QString& url, QString& source,
                                      const ProxySettings& proxy);
-    AttemptEnd secondAttempt(QString& url, QString& source);
+    // The second attempt asks for the address's "https:" form.
+    AttemptEnd secondAttempt(const QString& url, QString& source);
+    // The pause after a failed try; a website's budget pays for it.
+    void pauseBetweenTries();
     AttemptEnd takePage(const HttpResult& page, QString& source);
     void setActivity(const QString& text);
     bool budgetSpent() const { return m_budgetLeft == 0; }
@@ -113,6 +123,7 @@ private:
     Failure* m_failure = nullptr;       // of the download in hand
     qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left
     qint64 m_configuredDeadline = 0;
+    bool m_lastCutByBudget = false; // the last request ended because the budget ran out
 };
 
 } // namespace ferrovane

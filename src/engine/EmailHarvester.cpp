@@ -90,6 +90,7 @@ void EmailHarvester::fillKeywords() {
 }
 
 QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& namedBy) {
+    m_proxyFailure.clear();
     if (!address.isEmpty() && m_config.skipText.contains(address, Qt::CaseSensitive))
         return QString();
     m_websiteUrl = address;
@@ -121,8 +122,10 @@ QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& named
     } scope{m_downloader};
 
     QString home;
-    if (!m_downloader.download(m_websiteUrl, home, false) || m_state.stopRequested)
+    if (!m_downloader.download(m_websiteUrl, home, false) || m_state.stopRequested) {
+        noteProxyFailure();
         return QString();
+    }
     findContactPages(home);
     if (m_state.stopRequested)
         return QString();
@@ -133,7 +136,7 @@ QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& named
             addEmail(address);
         extractContactPageEmails();
     }
-    if (m_state.stopRequested)
+    if (m_state.stopRequested || !m_proxyFailure.isEmpty())
         return QString();
     QString joined;
     for (const QString& found : std::as_const(m_emails)) {
@@ -229,9 +232,19 @@ void EmailHarvester::extractContactPageEmails() {
         if (m_state.stopRequested || m_emails.size() >= MaxEmailAddresses)
             break;
         QString source;
-        if (m_downloader.download(page, source, false))
+        if (m_downloader.download(page, source, false)) {
             extractEmailsFromPage(source);
+        } else if (noteProxyFailure()) {
+            break; // the way out is down: the pages left would fail the same way
+        }
     }
+}
+
+bool EmailHarvester::noteProxyFailure() {
+    if (m_state.stopRequested || !m_downloader.lastFailureProxyFault())
+        return false;
+    m_proxyFailure = m_downloader.lastFailure();
+    return true;
 }
 
 } // namespace ferrovane

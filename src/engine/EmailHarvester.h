@@ -45,6 +45,10 @@ public:
     // website: one in the user's own network is harvested only when namedBy lies in that
     // same network (mayFollowLink); an empty namedBy leaves the website itself unchecked.
     QString harvestWebsite(const QString& address, const QUrl& namedBy = QUrl());
+    // Why the last harvest could not be done: one of its requests failed because the proxy
+    // could not be reached, so the website was never really asked. Empty when it was (also
+    // when the website itself failed). The harvest's result is then empty.
+    const QString& proxyFailure() const { return m_proxyFailure; }
     // Collects the home page's links that look like contact pages and makes them absolute,
     // relative to the home page as a browser does (after redirects, when the download routine
     // knows where the page came from). Mail links give their address instead of a page; links
@@ -74,6 +78,8 @@ public:
 private:
     void addContactPage(const QString& link);
     void addEmail(const QString& address);
+    // Keeps the reason when the download that just failed could not reach its proxy.
+    bool noteProxyFailure();
     // The addresses of the mail links among the contact links, taken without a download.
     QStringList m_mailAddresses;
 
@@ -88,6 +94,7 @@ private:
     KeySet m_contactPageKeys;
     QStringList m_emails;
     KeySet m_emailKeys;
+    QString m_proxyFailure;
 };
 
 } // namespace ferrovane

@@ -46,6 +46,16 @@ bool passesUnchanged(uchar c) {
     }
 }
 
+// "HTTP 404 Not Found": the status and the server's own words for it, without the address,
+// whose query may carry what the script is told.
+QString httpStatusText(const HttpResult& answer) {
+    static const QString replied = QStringLiteral(" - server replied: ");
+    QString text = QStringLiteral("HTTP %1").arg(answer.status);
+    if (const qsizetype at = answer.errorText.indexOf(replied); at >= 0)
+        text += QLatin1Char(' ') + answer.errorText.mid(at + replied.size());
+    return text;
+}
+
 void appendPair(QByteArray& body, const char* name, const QString& value) {
     body += name;
     body += formEncode(value);
@@ -96,7 +106,7 @@ ImportScriptPoster::ImportScriptPoster(const Settings& settings, int resellerId,
     , m_tls(ClientTlsConfiguration())
     , m_collectionServiceUrl(config::value(config::Setting::CollectionServiceUrl)) {}
 
-void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
+HttpResult ImportScriptPoster::post(const QString& url, const QByteArray& body) {
     try {
         // A client of its own for every post: nothing of one post (cookies, connections)
         // carries over to the next. Stop reaches it through abort().
@@ -108,9 +118,13 @@ void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
         client.setConnectTimeout(m_timeouts.connectMs);
         client.setReadTimeout(m_timeouts.readMs);
         client.setProxy(postProxy(m_settings));
-        client.postForm(url, body); // the answer is read and dropped, whatever it says
+        return client.postForm(url, body); // the answer's body is dropped
     } catch (...) {
         // A failed post never stops the run.
+        HttpResult failed;
+        failed.failure = HttpFailure::InvalidRequest;
+        failed.errorText = QStringLiteral("the post could not be sent");
+        return failed;
     }
 }
 
@@ -119,10 +133,26 @@ void ImportScriptPoster::abort() {
         m_running->abort();
 }
 
-void ImportScriptPoster::submitRecord(const BusinessRecord& record) {
+PostOutcome ImportScriptPoster::submitRecord(const BusinessRecord& record) {
+    PostOutcome outcome;
     if (!m_settings.SubmitResultsEnabled)
-        return;
-    post(m_settings.ImportScriptURL, resultsForm(record));
+        return outcome;
+    const HttpResult answer = post(m_settings.ImportScriptURL, resultsForm(record));
+    if (answer.ok()) {
+        outcome.end = PostOutcome::End::Posted;
+    } else if (answer.failure == HttpFailure::Aborted) {
+        outcome.end = PostOutcome::End::Stopped;
+    } else if (answer.unreachable) {
+        outcome.end = PostOutcome::End::NoAnswer;
+        outcome.proxyFault = answer.proxyFault;
+        outcome.reason = answer.errorText;
+    } else {
+        outcome.end = PostOutcome::End::NotAccepted;
+        outcome.reason = answer.status > 0 && answer.failure == HttpFailure::HttpStatus
+                             ? httpStatusText(answer)
+                             : answer.errorText;
+    }
+    return outcome;
 }
 
 void ImportScriptPoster::submitToCollectionService(const QString& BusinessName,

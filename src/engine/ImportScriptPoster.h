@@ -30,8 +30,23 @@ QByteArray resultsForm(const BusinessRecord& record);
 // list is never used here.
 ProxySettings postProxy(const Settings& settings);
 
+// How a post ended.
+struct PostOutcome {
+    enum class End {
+        Posted,      // the script answered with success
+        NotAccepted, // the script answered, but not with success, or the address is unusable
+        NoAnswer,    // no answer came: the script, or the proxy on the way, could not be reached
+        Stopped,     // cut by Stop or the window's close
+        Off,         // posting is off: nothing was sent
+    };
+    End end = End::Off;
+    QString reason; // why it was not accepted or got no answer ("HTTP 404 Not Found")
+    bool proxyFault = false; // NoAnswer because the proxy itself could not be reached
+};
+
 // Posts records to the user's import script, each in one form POST with a client of its own.
-// The outcome of a post is never examined and never reported: the run goes on whatever happens.
+// A post that got an answer has been delivered, whatever the answer says; the caller decides
+// what a post without an answer means for its record.
 class ImportScriptPoster final {
 public:
     // resellerId: which reseller this build belongs to; submitToCollectionService acts only for
@@ -39,7 +54,7 @@ public:
     ImportScriptPoster(const Settings& settings, int resellerId, PostTimeouts timeouts = {});
 
     // Sends the record's 17 values (not its place id) when SubmitResultsEnabled is on.
-    void submitRecord(const BusinessRecord& record);
+    PostOutcome submitRecord(const BusinessRecord& record);
 
     // Cuts the post in flight, if any (Stop, window close).
     void abort();
@@ -59,7 +74,7 @@ public:
     void setCollectionServiceUrl(const QString& url) { m_collectionServiceUrl = url; }
 
 private:
-    void post(const QString& url, const QByteArray& body);
+    HttpResult post(const QString& url, const QByteArray& body);
 
     const Settings& m_settings;
     int m_resellerId;

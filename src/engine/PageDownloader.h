@@ -35,6 +35,10 @@ public:
     // could be made, or nothing came on it (HttpResult::unreachable). False when it succeeded,
     // was stopped, or some attempt failed on an answer.
     virtual bool lastFailureUnreachable() const { return false; }
+    // Whether the last failed download's latest attempt failed because its proxy could not be
+    // reached (it refused, closed or stayed silent, or refused the credentials): the way out
+    // is down, whatever the server would have said. lastFailure then tells the proxy's reason.
+    virtual bool lastFailureProxyFault() const { return false; }
     // The downloads that follow (not directDownload) may spend this many milliseconds in
     // requests, all together; the random waits and pauses between them do not count. A request
     // is cut when the budget runs out, and none starts after it. NoTimeBudget lifts it.

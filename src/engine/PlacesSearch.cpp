@@ -31,6 +31,9 @@ QString cut(const char* start, const char* end, WorkingText& working) {
     return ExtractTagValue(QLatin1String(start), QLatin1String(end), working);
 }
 
+// A proxy's reason after "proxy: ": "Proxy connection refused" reads "connection refused".
+QString asProxyReason(const QString& text);
+
 // "Connection refused" reads "connection refused" after the service's name; "SSL ..." stays.
 // An error status names the whole address, the service's credentials in its query included:
 // only the server's answer is kept, the service's name says where.
@@ -41,6 +44,13 @@ QString asReason(QString text) {
     if (text.size() > 1 && text.at(0).isUpper() && text.at(1).isLower())
         text[0] = text.at(0).toLower();
     return text;
+}
+
+QString asProxyReason(const QString& text) {
+    QString reason = asReason(text);
+    if (reason.startsWith(QLatin1String("proxy "), Qt::CaseInsensitive))
+        reason = reason.mid(6);
+    return reason.isEmpty() ? QStringLiteral("no answer") : reason;
 }
 
 } // namespace
@@ -77,22 +87,46 @@ void PlacesSearch::extractPositions(const QString& reply, GeocodePositions& posi
     pair("\"BottomRight\":", positions.bottomRightLatitude, positions.bottomRightLongitude);
 }
 
-bool PlacesSearch::noteFailure(const char* service) {
+bool PlacesSearch::noteFailure(const char* service, const QString& url) {
     // A download a stop ended is no failure.
     if (m_state.stopRequested)
         return false;
-    const bool unreachable = !m_linkRefused && m_downloader.lastFailureUnreachable();
-    // The first failure is the one told, unless a later one got no answer at all: that one
-    // decides that the task is kept, so it is the one told.
-    if (!m_failure.isEmpty() && (m_failureKind == TaskFailureKind::NoConnection || !unreachable))
-        return unreachable;
-    QString reason = m_linkRefused ? QStringLiteral("link into the local network refused")
-                                   : asReason(m_downloader.lastFailure());
+    if (m_linkRefused)
+        return noteTaskFailure(QLatin1String(service),
+                               QStringLiteral("link into the local network refused"), false);
+    if (m_downloader.lastFailureProxyFault())
+        return noteTaskFailure(QStringLiteral("proxy"), asProxyReason(m_downloader.lastFailure()),
+                               true);
+    QString reason = asReason(m_downloader.lastFailure());
     if (reason.isEmpty())
         reason = QStringLiteral("download failed");
-    m_failure = QLatin1String(service) + QStringLiteral(": ") + reason;
-    m_failureKind = unreachable ? TaskFailureKind::NoConnection : TaskFailureKind::Answer;
-    return unreachable;
+    return noteTaskFailure(QLatin1String(service), reason,
+                           m_downloader.lastFailureUnreachable() && isConfiguredService(QUrl(url)));
+}
+
+bool PlacesSearch::noteTaskFailure(const QString& where, const QString& reason,
+                                   bool noConnection) {
+    // The first failure is the one told, unless a later one left the task without a
+    // connection: that one decides that the task is kept, so it is the one told.
+    if (!m_failure.isEmpty() && (m_failureKind == TaskFailureKind::NoConnection || !noConnection))
+        return noConnection;
+    m_failure = where + QStringLiteral(": ") + reason;
+    m_failureKind = noConnection ? TaskFailureKind::NoConnection : TaskFailureKind::Answer;
+    return noConnection;
+}
+
+bool PlacesSearch::isConfiguredService(const QUrl& url) const {
+    const auto sameServer = [&url](const QUrl& service) {
+        const auto port = [](const QUrl& u) {
+            return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
+        };
+        return !service.host().isEmpty() &&
+               service.host().compare(url.host(), Qt::CaseInsensitive) == 0 &&
+               port(service) == port(url);
+    };
+    return sameServer(QUrl(m_endpoints.keyServiceUrl)) ||
+           sameServer(QUrl(QStringLiteral("https://") + m_endpoints.geocoderHost)) ||
+           sameServer(serviceUrl());
 }
 
 QUrl PlacesSearch::serviceUrl() const {
@@ -126,6 +160,7 @@ void PlacesSearch::runTask(const SearchTask& task) {
     m_failure.clear();
     m_failureKind = TaskFailureKind::Answer;
     m_linkRefused = false;
+    m_postProblems = {};
     QString appId;
     QString appCode;
     QString reply;
@@ -134,7 +169,7 @@ void PlacesSearch::runTask(const SearchTask& task) {
         appId = CleanText(pieces.value(0));
         appCode = CleanText(pieces.value(1)); // a reply without "," gives no code
     } else {
-        noteFailure("key service");
+        noteFailure("key service", m_endpoints.keyServiceUrl);
     }
 
     GeocodePositions positions;
@@ -146,7 +181,7 @@ void PlacesSearch::runTask(const SearchTask& task) {
                                QStringLiteral("&app_code=") + URLEncode(appCode) +
                                QStringLiteral("&searchtext=") + URLEncode(m_placeText);
     if (!m_downloader.download(geocodeUrl, geocode, false)) {
-        noteFailure("geocoder");
+        noteFailure("geocoder", geocodeUrl);
         return;
     }
     extractPositions(geocode, positions);
@@ -171,7 +206,7 @@ void PlacesSearch::runTask(const SearchTask& task) {
         fetched.insert(pageUrl);
         QString page;
         if (!downloadServiceLink(pageUrl, page)) {
-            noteFailure("places");
+            noteFailure("places", pageUrl);
             break;
         }
         WorkingText working(page);
@@ -185,6 +220,10 @@ void PlacesSearch::runTask(const SearchTask& task) {
             if (takePlace(working) == WalkStep::EndWalk)
                 break;
         }
+        // Without a connection the places left would fail the same way: the task is kept and
+        // walks them when it runs again.
+        if (connectionLost())
+            break;
         if (!nextUrl.isEmpty())
             pageUrl = nextUrl + Callback;
     } while (!nextUrl.isEmpty() && !m_state.stopRequested);
@@ -205,10 +244,11 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
     if (m_state.stopRequested)
         return WalkStep::EndWalk;
     m_results.markMet(record.placeId);
+    m_harvestProxyFailure.clear();
     // The details are read from a working text of their own; the page's stays where it is.
     QString details;
-    const bool arrived =
-        downloadServiceLink(record[BusinessRecord::DetailsLink] + Callback, details);
+    const QString detailsUrl = record[BusinessRecord::DetailsLink] + Callback;
+    const bool arrived = downloadServiceLink(detailsUrl, details);
     bool listable = false;
     if (arrived && !m_state.stopRequested)
         listable = readDetails(details, record); // may harvest the website
@@ -219,21 +259,44 @@ PlacesSearch::WalkStep PlacesSearch::takePlace(WorkingText& working) {
         m_results.forgetMet(record.placeId);
         return WalkStep::EndWalk;
     }
-    // Details that got no answer are asked again when the kept task runs once more.
-    if (!arrived && noteFailure("places"))
+    // Details that got no answer from the service, or a website the proxy could not take the
+    // harvest to: the place is asked again, whole, when the kept task runs once more.
+    if (!arrived) {
+        if (!noteFailure("places", detailsUrl))
+            return WalkStep::Next;
         m_results.forgetMet(record.placeId);
+        return WalkStep::EndWalk;
+    }
+    if (!m_harvestProxyFailure.isEmpty()) {
+        m_results.forgetMet(record.placeId);
+        noteTaskFailure(QStringLiteral("proxy"), asProxyReason(m_harvestProxyFailure), true);
+        return WalkStep::EndWalk;
+    }
     if (!listable)
         return WalkStep::Next;
     record.clipValues();
     // Posted before it is listed: a Stop or close while the row stands listed would save it,
-    // and the place with it as met, with its post never sent. A Stop during the post leaves
-    // the place unlisted and not met, so the continued task posts it again.
+    // and the place with it as met, with its post never sent. A Stop during the post, or a
+    // post that reaches no one, leaves the place unlisted and not met, so the continued or
+    // kept task posts it again.
     if (m_settings.SubmitResultsEnabled) {
-        m_poster.submitRecord(record);
-        if (m_state.stopRequested) {
+        const PostOutcome posted = m_poster.submitRecord(record);
+        if (m_state.stopRequested || posted.end == PostOutcome::End::Stopped) {
             m_results.forgetMet(record.placeId);
             return WalkStep::EndWalk;
         }
+        if (posted.end == PostOutcome::End::NoAnswer) {
+            m_results.forgetMet(record.placeId);
+            if (posted.proxyFault)
+                noteTaskFailure(QStringLiteral("proxy"), asProxyReason(posted.reason), true);
+            else
+                noteTaskFailure(QStringLiteral("import script"), asReason(posted.reason), true);
+            return WalkStep::EndWalk;
+        }
+        // The script answered: the record has reached it, whatever it said. The run tells
+        // at its end how many it did not take.
+        if (posted.end == PostOutcome::End::NotAccepted && m_postProblems.count++ == 0)
+            m_postProblems.first = posted.reason;
     }
     listRecord(record);
     return WalkStep::Next;
@@ -302,6 +365,7 @@ bool PlacesSearch::readDetails(const QString& reply, BusinessRecord& record) {
         if (namedBy.host().isEmpty())
             namedBy = serviceUrl();
         record[F::Email] = m_harvester.harvestWebsite(record[F::Website], namedBy);
+        m_harvestProxyFailure = m_harvester.proxyFailure();
     }
     if (has("\"categories\":")) {
         cut("\"categories\":", "\"title\":\"", working);

@@ -64,6 +64,7 @@ public:
     void runTask(const SearchTask& task) override;
     QString lastTaskFailure() const override { return m_failure; }
     TaskFailureKind lastTaskFailureKind() const override { return m_failureKind; }
+    PostProblems lastTaskPostProblems() const override { return m_postProblems; }
 
     static void extractPositions(const QString& reply, GeocodePositions& positions);
 
@@ -83,8 +84,16 @@ private:
     // Downloads a link of the places service under its link rule.
     bool downloadServiceLink(const QString& url, QString& page);
     // Keeps the first failed download of the task: the service and the download's reason; a
-    // later one that got no answer replaces one that did. Returns whether this one got none.
-    bool noteFailure(const char* service);
+    // later one that left the task without a connection replaces one that did not. Returns
+    // whether this one did: its proxy could not be reached, or it got no answer from the
+    // service itself (url on the key service, the geocoder or the places service as
+    // configured). A link to another host that gets no answer is that place's failure only.
+    bool noteFailure(const char* service, const QString& url);
+    bool noteTaskFailure(const QString& where, const QString& reason, bool noConnection);
+    bool isConfiguredService(const QUrl& url) const;
+    bool connectionLost() const {
+        return !m_failure.isEmpty() && m_failureKind == TaskFailureKind::NoConnection;
+    }
 
     PageDownloader& m_downloader;
     const Settings& m_settings;
@@ -100,6 +109,8 @@ private:
     QString m_failure;
     TaskFailureKind m_failureKind = TaskFailureKind::Answer;
     bool m_linkRefused = false; // the last service link was refused by the link rule
+    QString m_harvestProxyFailure; // the place in hand's harvest could not reach the proxy
+    PostProblems m_postProblems;
 };
 
 } // namespace ferrovane

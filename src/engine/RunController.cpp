@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -44,21 +45,53 @@ RunController::RunController(RunState& state, TaskQueue& tasks, RunView& view,
     , m_runner(runner)
     , m_hooks(std::move(hooks)) {}
 
-QString RunController::completionText(int failed, int finished, const QString& firstFailure) {
-    if (failed == 0)
+QString RunController::endText(const RunSummary& summary) {
+    const auto tasks = [](int n) {
+        return n == 1 ? QStringLiteral("1 task") : QStringLiteral("%1 tasks").arg(n);
+    };
+    QStringList details;
+    if (summary.posts.count > 0)
+        details << (summary.posts.count == 1
+                        ? QStringLiteral("1 record listed, but its post to the import script "
+                                         "failed (%1)")
+                              .arg(summary.posts.first)
+                        : QStringLiteral("%1 records listed, but their post to the import "
+                                         "script failed (%2)")
+                              .arg(summary.posts.count)
+                              .arg(summary.posts.first));
+    if (summary.failed > 0)
+        details << QStringLiteral("%1 of %2 tasks failed (%3)")
+                       .arg(summary.failed)
+                       .arg(summary.finished)
+                       .arg(summary.firstFailure);
+    // What must be done comes first: about 75 characters of the panel are in sight.
+    if (summary.unreachableInARow > 0 && summary.pending > 0) {
+        QString text =
+            QStringLiteral("Connection failed: %1 kept. Check the connection and the proxy "
+                           "settings, then press Start to go on. %2 got no answer (%3).")
+                .arg(tasks(summary.pending),
+                     summary.unreachableInARow == 1
+                         ? QStringLiteral("1 task")
+                         : QStringLiteral("%1 tasks in a row").arg(summary.unreachableInARow),
+                     summary.keptReason);
+        for (const QString& detail : std::as_const(details))
+            text += QLatin1Char(' ') + detail + QLatin1Char('.');
+        return text;
+    }
+    if (summary.kept > 0 && summary.pending > 0) {
+        QString text = QStringLiteral("Process completed, but %1 got no answer and %2 kept: "
+                                      "check the connection and the proxy settings, then press "
+                                      "Start to try again (%3).")
+                           .arg(tasks(summary.kept),
+                                summary.kept == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                summary.keptReason);
+        for (const QString& detail : std::as_const(details))
+            text += QLatin1Char(' ') + detail + QLatin1Char('.');
+        return text;
+    }
+    if (details.isEmpty())
         return QStringLiteral("Process completed sucessfully!");
-    return QStringLiteral("Process completed: %1 of %2 tasks failed (%3)")
-        .arg(failed)
-        .arg(finished)
-        .arg(firstFailure);
-}
-
-QString RunController::connectionFailedText(int tasksInARow, const QString& reason) {
-    const QString tasks = tasksInARow == 1 ? QStringLiteral("1 task")
-                                           : QStringLiteral("%1 tasks in a row").arg(tasksInARow);
-    return QStringLiteral("Connection failed (%1): %2 could not reach the services. The tasks "
-                          "are kept; press Start to go on.")
-        .arg(reason, tasks);
+    return QStringLiteral("Process completed: ") + details.join(QStringLiteral("; "));
 }
 
 bool RunController::resumeRequestedBy(const QStringList& arguments) {
@@ -108,15 +141,13 @@ void RunController::close() {
 }
 
 void RunController::runTasks() {
-    int finished = 0;
-    int failed = 0;
-    QString firstFailure;
+    RunSummary summary;
     // Tasks that could not reach the services are kept where they stand and the run goes on
-    // with the rows after them; the marks go once a task gets through, so the kept tasks are
-    // tried again. A run of them in a row ends the run.
+    // with the rows after them. Once a task gets through, the kept ones are tried again, each
+    // at most MaxTriesWithoutAnswer times in the run: a location whose service never answers
+    // must not cost a time-out after every good task. A run of them in a row ends the run.
     QSet<TaskListModel::RowId> kept;
-    int unreachableInARow = 0;
-    QString lastUnreachable;
+    QHash<TaskListModel::RowId, int> triesWithoutAnswer;
     const auto nextRow = [&] {
         for (int row = 0; row < m_tasks.count(); ++row) {
             if (!kept.contains(m_tasks.model().rowId(row)))
@@ -135,6 +166,12 @@ void RunController::runTasks() {
 
         m_runner.runTask(task);
 
+        // Those records are listed, whatever became of the task.
+        if (const PostProblems posts = m_runner.lastTaskPostProblems(); posts.count > 0) {
+            if (summary.posts.count == 0)
+                summary.posts.first = posts.first;
+            summary.posts.count += posts.count;
+        }
         if (m_state.stopRequested)
             break; // the interrupted task stays in the list with its key
         const QString failure = m_runner.lastTaskFailure();
@@ -142,17 +179,20 @@ void RunController::runTasks() {
             qWarning().noquote() << QStringLiteral("Task kept, no connection: %1 in %2 (%3)")
                                         .arg(task.category, task.placeText(), failure);
             kept.insert(held);
-            lastUnreachable = failure;
-            if (++unreachableInARow >= UnreachableTasksLimit)
+            ++triesWithoutAnswer[held];
+            summary.keptReason = failure;
+            if (++summary.unreachableInARow >= UnreachableTasksLimit)
                 break;
             continue;
         }
-        unreachableInARow = 0;
-        kept.clear();
-        ++finished;
+        summary.unreachableInARow = 0;
+        kept.removeIf([&](TaskListModel::RowId id) {
+            return triesWithoutAnswer.value(id) < MaxTriesWithoutAnswer;
+        });
+        ++summary.finished;
         if (!failure.isEmpty()) {
-            if (failed++ == 0)
-                firstFailure = failure;
+            if (summary.failed++ == 0)
+                summary.firstFailure = failure;
             qWarning().noquote() << QStringLiteral("Task failed: %1 in %2 (%3)")
                                         .arg(task.category, task.placeText(), failure);
         }
@@ -161,17 +201,20 @@ void RunController::runTasks() {
         if (row >= 0)
             m_tasks.removeAt(row);
     }
-    if (!m_state.stopRequested && unreachableInARow > 0 && m_tasks.count() > 0) {
-        // Ended like a Stop: the kept tasks are saved, and Start goes on with them.
-        m_view.setGaugePosition(0);
-        if (m_hooks.autosave)
-            m_hooks.autosave();
-        const QString text = connectionFailedText(unreachableInARow, lastUnreachable);
-        qWarning().noquote() << text;
+    if (!m_state.stopRequested) {
+        summary.pending = m_tasks.count();
+        for (const TaskListModel::RowId id : std::as_const(kept))
+            summary.kept += m_tasks.model().rowOf(id) >= 0 ? 1 : 0;
+        if (summary.pending > 0 && (summary.unreachableInARow > 0 || summary.kept > 0)) {
+            // Ended like a Stop: the kept tasks are saved, and Start goes on with them.
+            m_view.setGaugePosition(0);
+            if (m_hooks.autosave)
+                m_hooks.autosave();
+        }
+        const QString text = endText(summary);
+        if (text != endText({}))
+            qWarning().noquote() << text;
         m_view.setStatusText(RunView::ActivityPanel, text);
-    } else if (!m_state.stopRequested) {
-        m_view.setStatusText(RunView::ActivityPanel,
-                             completionText(failed, finished, firstFailure));
     }
     m_view.setStatusText(RunView::PagePanel, QStringLiteral("Page: "));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TaskRunner.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,8 +45,12 @@ public:
     // Runs the first task until the list is empty or a stop was requested. A task that failed
     // writes one line with its reason to standard error; the end text tells how many failed.
     // A task that could not reach the services is kept and the run goes on with the next row;
-    // after UnreachableTasksLimit such tasks in a row, or when only kept rows are left, the
-    // run ends as a Stop does (the autosave included) and says so.
+    // it is tried again once another task has got through, at most MaxTriesWithoutAnswer
+    // times in one run, and then stays kept (never removed) for the rest of the run. After
+    // UnreachableTasksLimit such tasks in a row, or when only kept rows are left, the run ends
+    // as a Stop does (the autosave included) and says so. The end text (also on standard
+    // error when it is not plain success) tells the kept tasks, the records whose post the
+    // import script did not take, and the failed tasks, in that order.
     void runTasks();
     // The one-shot start-up step: resume when asked to, then the silent update check. A Stop
     // before the resumed run begins lets the step load the saved run but start no run; the
@@ -54,13 +60,21 @@ public:
     // True from the beginning of a run until its loop has returned, also after a Stop.
     bool runActive() const { return m_runActive; }
 
-    // The end text of a run that was not stopped: failed of finished tasks failed, with the
-    // first reason.
-    static QString completionText(int failed, int finished, const QString& firstFailure);
-    // The end text of a run that tasks without a connection ended.
-    static QString connectionFailedText(int tasksInARow, const QString& reason);
+    // What a run that was not stopped tells at its end.
+    struct RunSummary {
+        int finished = 0; // tasks done and removed, failed ones included
+        int failed = 0;
+        QString firstFailure;
+        int pending = 0;         // rows left in the list
+        int kept = 0;            // rows left because they got no answer
+        int unreachableInARow = 0; // the run ended on this many tasks without a connection
+        QString keptReason;      // why the last kept task got no answer
+        PostProblems posts;
+    };
+    static QString endText(const RunSummary& summary);
 
     static constexpr int UnreachableTasksLimit = 5;
+    static constexpr int MaxTriesWithoutAnswer = 2;
     // Whether the command line (without the program name) asks to resume: first argument "c".
     static bool resumeRequestedBy(const QStringList& arguments);
 

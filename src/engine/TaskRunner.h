@@ -10,6 +10,13 @@ struct SearchTask;
 // parts), or because a service could not be reached at all.
 enum class TaskFailureKind { Answer, NoConnection };
 
+// Records of a task that were listed although the import script did not take their post: it
+// answered with an error status, or its address is not usable.
+struct PostProblems {
+    int count = 0;
+    QString first; // what the first of them got ("HTTP 404 Not Found")
+};
+
 // Runs one whole task. Returns when the task is done, has failed or a stop was requested; it
 // never touches the task list.
 class TaskRunner {
@@ -22,6 +29,8 @@ public:
     virtual QString lastTaskFailure() const { return QString(); }
     // Meaningful when lastTaskFailure is not empty.
     virtual TaskFailureKind lastTaskFailureKind() const { return TaskFailureKind::Answer; }
+    // The posts of the task last run that the import script did not take.
+    virtual PostProblems lastTaskPostProblems() const { return {}; }
 };
 
 } // namespace ferrovane

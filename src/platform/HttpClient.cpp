@@ -2,6 +2,7 @@
 
 #include "common/Config.h"
 #include "platform/NetworkFailure.h"
+#include "platform/ProxyProbe.h"
 #include "platform/ReplyText.h"
 #include "platform/ReplyWait.h"
 
@@ -36,6 +37,9 @@ std::optional<QUrl> redirectTarget(QNetworkReply& reply) {
         return std::nullopt;
     return reply.url().resolved(QUrl(QString::fromUtf8(location)));
 }
+
+// How long a failed request's proxy is given to show that it answers at all.
+constexpr int ProxyProbeTimeout = 5000;
 
 bool isWebAddress(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() &&
@@ -161,6 +165,7 @@ HttpResult HttpClient::send(const HttpRequest& request) {
         result.failure = HttpFailure::InvalidRequest;
         result.errorText = QStringLiteral("Proxy port out of range: %1").arg(m_proxy.port);
         result.unreachable = true;
+        result.proxyFault = true;
         return result;
     }
     Transfer transfer;
@@ -321,7 +326,21 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                 result.errorText = reply->errorString();
                 result.unreachable = isUnreachable(reply->error(), result.status);
             }
+            // A proxy's gateway errors over plain HTTP say that it could not reach the server.
+            if (m_proxy.inUse() && url.scheme() == QLatin1String("http") &&
+                (result.status == 502 || result.status == 504)) {
+                result.unreachable = true;
+                result.errorText = QStringLiteral("the proxy could not reach the server (HTTP %1)")
+                                       .arg(result.status);
+            }
         }
+        // A redirect is an answer: whatever comes after it, the server asked for was reached.
+        if (redirects > 0)
+            result.unreachable = false;
+        // A request its deadline cut says nothing about the proxy.
+        if (result.unreachable && !result.proxyFault && m_proxy.inUse() && !transfer.cut &&
+            result.failure != HttpFailure::Aborted && result.failure != HttpFailure::DeadlinePassed)
+            noteProxyFault(result, transfer);
 
         // The answer's body has been read: the reading ends, unless the transfer was cut.
         if (result.status > 0 && result.failure != HttpFailure::Aborted &&
@@ -336,6 +355,23 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
             result.text = DecodeReplyBody(result.body, result.contentType);
         return result;
     }
+}
+
+void HttpClient::noteProxyFault(HttpResult& result, const Transfer& transfer) {
+    // Only a proxy that does not answer at all is at fault; one that answers could not reach
+    // the server, which is the server's failure.
+    int timeout = ProxyProbeTimeout;
+    if (m_readTimeout > 0)
+        timeout = std::min(timeout, m_readTimeout);
+    const bool answers =
+        ProxyAnswers(m_proxy.host, m_proxy.port, timeout, [&transfer] { return transfer.cut; });
+    if (transfer.cut) {
+        result.failure = HttpFailure::Aborted;
+        result.errorText = QStringLiteral("Transfer cut");
+        result.unreachable = false;
+        return;
+    }
+    result.proxyFault = !answers;
 }
 
 void HttpClient::abort() {

@@ -79,6 +79,9 @@ private:
     HttpResult transferWithRedirects(QUrl url, const HttpRequest& request, Transfer& transfer);
     QNetworkProxy networkProxy() const;
     void releaseRetiredManagers();
+    // After a request through the proxy failed without an answer: whether the proxy is at
+    // fault (it does not answer at all). A cut during the check ends the request as cut.
+    void noteProxyFault(HttpResult& result, const Transfer& transfer);
 
     QSslConfiguration m_tls;
     ProxySettings m_proxy;

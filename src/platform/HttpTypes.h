@@ -61,6 +61,10 @@ struct HttpResult {
     // found, the proxy refused, closed or failed, the TLS handshake failed) or nothing came on
     // it before it closed or timed out. A failure after an answer began is an answer failure.
     bool unreachable = false;
+    // The failure lies with the proxy itself: it could not be reached, closed or timed out
+    // before answering, or refused the credentials. A proxy that answers but cannot reach the
+    // server is no proxy fault.
+    bool proxyFault = false;
 
     bool ok() const { return failure == HttpFailure::None; }
 };

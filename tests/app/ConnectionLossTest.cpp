@@ -22,9 +22,11 @@ using namespace ferrovane::test;
 
 namespace {
 
-QString keptText(const QString& reason, const QString& tasks) {
-    return "Connection failed (" + reason + "): " + tasks +
-           " could not reach the services. The tasks are kept; press Start to go on.";
+QString keptText(const QString& reason, int pending, const QString& tasks) {
+    return QString("Connection failed: %1 tasks kept. Check the connection and the proxy "
+                   "settings, then press Start to go on. ")
+               .arg(pending) +
+           tasks + " got no answer (" + reason + ").";
 }
 
 // Trades in towns, checked: Start makes a task of each pair, trade by trade.
@@ -77,10 +79,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("proxy port with nobody listening")
             << "closedProxy"
-            << "key service: proxy connection refused";
+            << "proxy: connection refused";
         QTest::newRow("proxy closing every connection")
             << "hangUpProxy"
-            << "key service: proxy connection closed prematurely";
+            << "proxy: connection closed prematurely";
         QTest::newRow("proxy refusing every tunnel")
             << "refusingProxy"
             << "key service: error communicating with HTTP proxy";
@@ -100,7 +102,7 @@ private Q_SLOTS:
         else
             proxy.failEverything(502);
         QVERIFY(proxy.start());
-        const QString text = keptText(reason, "5 tasks in a row");
+        const QString text = keptText(reason, 50, "5 tasks in a row");
         {
             WindowFixture fx;
             AppSession& w = fx.session;

@@ -154,8 +154,9 @@ private Q_SLOTS:
         f.session.categories().append("Dentist", true);
         f.session.locations().append("Boston", true);
         f.window.show();
-        const QString text = "Connection failed (key service: connection refused): 1 task could "
-                             "not reach the services. The tasks are kept; press Start to go on.";
+        const QString text = "Connection failed: 1 task kept. Check the connection and the proxy "
+                             "settings, then press Start to go on. 1 task got no answer (key "
+                             "service: connection refused).";
         QTest::ignoreMessage(QtWarningMsg,
                              "Task kept, no connection: Dentist in Boston (key service: connection "
                              "refused)");

@@ -67,14 +67,14 @@ private Q_SLOTS:
         QCOMPARE(panel->text(QAccessible::Name), QString("Page:"));
     }
 
-    // The panel cuts a long text at its edge; the cut-off end ("press Start to go on") is
-    // still there to read, as the panel's tool tip.
+    // The panel cuts a long text at its edge; the cut-off end (the reason) is still there to
+    // read, as the panel's tool tip.
     void aTextCutAtThePanelsEdgeShowsWholeAsItsToolTip_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tip");
-        const QString cut = "Connection failed (places: connection refused): 5 tasks in a row "
-                            "could not reach the services. The tasks are kept; press Start to "
-                            "go on.";
+        const QString cut = "Connection failed: 50 tasks kept. Check the connection and the "
+                            "proxy settings, then press Start to go on. 5 tasks in a row got no "
+                            "answer (places: connection refused).";
         QTest::newRow("cut") << cut << cut;
         QTest::newRow("fits") << "Data saved!" << QString();
     }

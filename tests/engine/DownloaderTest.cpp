@@ -333,25 +333,34 @@ private Q_SLOTS:
 
     // A download that got no answer on any attempt says so: a run keeps such a task for later.
     // One answer, even an error status, makes it an answered failure.
+    // Whether a failed download got any answer, and whether its proxy is to blame: only a
+    // proxy that does not answer at all is; one that answers could not reach the server.
     void aDownloadWithoutAnyAnswerSaysSo_data() {
         QTest::addColumn<QString>("proxy"); // none, closed, hangUp, fail502
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<bool>("proxyFault");
         const QString page = QString("https://127.0.0.1:%1/page").arg(m_https.port());
         QTest::newRow("nobody listening") << "none"
-                                          << "http://127.0.0.1:9/page" << true;
+                                          << "http://127.0.0.1:9/page" << true << false;
         QTest::newRow("500, then a TLS attempt at a plain port")
-            << "none" << m_http.url("/broken") << false;
-        QTest::newRow("proxy: nobody listening") << "closed" << page << true;
-        QTest::newRow("proxy hangs up") << "hangUp" << page << true;
-        QTest::newRow("proxy refuses the tunnels") << "fail502" << page << true;
+            << "none" << m_http.url("/broken") << false << false;
+        QTest::newRow("proxy: nobody listening") << "closed" << page << true << true;
+        QTest::newRow("proxy: nobody listening, plain request")
+            << "closed" << m_http.url("/page") << true << true;
+        QTest::newRow("proxy hangs up") << "hangUp" << page << true << true;
+        QTest::newRow("proxy hangs up a plain request")
+            << "hangUp" << m_http.url("/page") << true << true;
+        QTest::newRow("proxy refuses the tunnels") << "fail502" << page << true << false;
+        // The proxy's gateway error says that it could not reach the server.
         QTest::newRow("proxy answers the plain request with 502, refuses the tunnel")
-            << "fail502" << m_http.url("/page") << false;
+            << "fail502" << m_http.url("/page") << true << false;
     }
     void aDownloadWithoutAnyAnswerSaysSo() {
         QFETCH(QString, proxy);
         QFETCH(QString, url);
         QFETCH(bool, unreachable);
+        QFETCH(bool, proxyFault);
         FakeProxy dead;
         if (proxy == "hangUp")
             dead.hangUpEveryConnection();
@@ -367,6 +376,9 @@ private Q_SLOTS:
         QVERIFY(!r.downloader->download(url, source, false));
         QVERIFY(!r.downloader->lastFailure().isEmpty());
         QCOMPARE(r.downloader->lastFailureUnreachable(), unreachable);
+        QCOMPARE(r.downloader->lastFailureProxyFault(), proxyFault);
+        // Only requests that failed without an answer make the client ask the proxy.
+        QCOMPARE(dead.probes() > 0, proxy == "fail502" && unreachable);
     }
 
     // A website's pages share one time budget: the request in hand is cut when it passes, and
@@ -616,11 +628,12 @@ private Q_SLOTS:
             QVERIFY(dead.hungUpConnections() >= requests);
         } else {
             QCOMPARE(dead.records().size(), requests);
-            QCOMPARE(dead.records().at(0).method, QByteArray("GET"));
-            QCOMPARE(dead.records().at(0).target.left(5), QByteArray("http:"));
-            for (int i = 1; i < requests; ++i) {
-                QCOMPARE(dead.records().at(i).method, QByteArray("CONNECT"));
-                QCOMPARE(dead.records().at(i).target,
+            // Every try asks for the address as given, its second attempt for the https: form.
+            for (int i = 0; i < requests; i += 2) {
+                QCOMPARE(dead.records().at(i).method, QByteArray("GET"));
+                QCOMPARE(dead.records().at(i).target.left(5), QByteArray("http:"));
+                QCOMPARE(dead.records().at(i + 1).method, QByteArray("CONNECT"));
+                QCOMPARE(dead.records().at(i + 1).target,
                          QString("127.0.0.1:%1").arg(m_https.port()).toLatin1());
             }
         }

@@ -65,6 +65,11 @@ struct Search {
 
     void run() { search.runTask(task); }
 
+    // The same link on a host that is not the places service's.
+    static QString elsewhere(QString link) {
+        return link.replace("https://" + Host + "/", "https://details.elsewhere.test/");
+    }
+
     // The first result page of the task on this search's places host.
     QString firstPage() const {
         return QString(browseUrl("Pet%20Shop")).replace("https://" + Host, "https://" + placesHost);
@@ -583,9 +588,12 @@ private Q_SLOTS:
     // A task whose services gave no answer at all is kept by the run for a later try; one
     // that was answered with a failure is not. A failure without an answer is the one told,
     // also after an answered one.
+    // Only the services as configured decide that the connection is lost: a link the places
+    // service hands over to another host that gets no answer is that place's failure.
     void aTaskTellsWhetherItsServicesAnswered_data() {
         QTest::addColumn<QStringList>("failing");     // addresses that fail on an answer
         QTest::addColumn<QStringList>("unreachable"); // addresses that get no answer
+        QTest::addColumn<bool>("elsewhere");          // p1's details link is on another host
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("noConnection");
         QTest::addColumn<QStringList>("met");
@@ -594,34 +602,53 @@ private Q_SLOTS:
         const QString page = browseUrl("Pet%20Shop");
         const QString p1 = detailsHref("p1") + "&callback=xyz";
         const QString p2 = detailsHref("p2") + "&callback=xyz";
+        const QString p1Elsewhere = Search::elsewhere(p1);
         const QString refused = "places: connection refused";
         QTest::newRow("key service unreachable")
-            << QStringList{} << QStringList{KeyUrl} << "key service: connection refused" << true
-            << QStringList{} << 2;
+            << QStringList{} << QStringList{KeyUrl} << false << "key service: connection refused"
+            << true << QStringList{} << 2;
         QTest::newRow("key service answered a failure, geocoder unreachable")
-            << QStringList{KeyUrl} << QStringList{geocodeUrl("Chicago%2C%20IL", "", "")}
+            << QStringList{KeyUrl} << QStringList{geocodeUrl("Chicago%2C%20IL", "", "")} << false
             << "geocoder: connection refused" << true << QStringList{} << 2;
         QTest::newRow("geocoder answered a failure")
-            << QStringList{geocode} << QStringList{} << "geocoder: connection refused" << false
-            << QStringList{} << 2;
+            << QStringList{geocode} << QStringList{} << false << "geocoder: connection refused"
+            << false << QStringList{} << 2;
         QTest::newRow("result page unreachable")
-            << QStringList{} << QStringList{page} << refused << true << QStringList{} << 2;
+            << QStringList{} << QStringList{page} << false << refused << true << QStringList{}
+            << 2;
+        // The walk ends there: the places left would meet the same dead service.
         QTest::newRow("details unreachable: the place is asked again later")
-            << QStringList{} << QStringList{p1} << refused << true << QStringList{"p2"} << 2;
+            << QStringList{} << QStringList{p1} << false << refused << true << QStringList{}
+            << 2;
         QTest::newRow("details answered a failure, then details unreachable")
-            << QStringList{p1} << QStringList{p2} << refused << true << QStringList{"p1"} << 1;
+            << QStringList{p1} << QStringList{p2} << false << refused << true
+            << QStringList{"p1"} << 1;
         QTest::newRow("details unreachable, then details answered a failure")
-            << QStringList{p2} << QStringList{p1} << refused << true << QStringList{"p2"} << 1;
+            << QStringList{p2} << QStringList{p1} << false << refused << true << QStringList{}
+            << 2;
+        QTest::newRow("details on another host unreachable: that place fails, the task goes on")
+            << QStringList{} << QStringList{p1Elsewhere} << true << refused << false
+            << QStringList{"p1", "p2"} << 1;
     }
     void aTaskTellsWhetherItsServicesAnswered() {
         QFETCH(QStringList, failing);
         QFETCH(QStringList, unreachable);
+        QFETCH(bool, elsewhere);
         QFETCH(QString, failure);
         QFETCH(bool, noConnection);
         QFETCH(QStringList, met);
         QFETCH(int, listedAfter);
         Search s;
-        s.onePage({sample("p1"), sample("p2")});
+        const auto onePage = [&] {
+            s.onePage({sample("p1"), sample("p2")});
+            if (!elsewhere)
+                return;
+            const QString p1 = detailsHref("p1");
+            s.downloader.pages[browseUrl("Pet%20Shop")].replace(p1, Search::elsewhere(p1));
+            s.downloader.pages[Search::elsewhere(p1) + "&callback=xyz"] =
+                s.downloader.pages.take(p1 + "&callback=xyz");
+        };
+        onePage();
         for (const QString& address : failing + unreachable)
             s.downloader.pages.remove(address);
         s.downloader.unreachable = unreachable;
@@ -634,7 +661,7 @@ private Q_SLOTS:
         // Run again once the services answer: what got no answer is asked for and listed.
         s.downloader.pages[KeyUrl] = "AID,ACODE\r\n";
         s.downloader.pages[geocodeUrl("Chicago%2C%20IL")] = Geocoded;
-        s.onePage({sample("p1"), sample("p2")});
+        onePage();
         s.downloader.unreachable.clear();
         s.run();
         QCOMPARE(s.search.lastTaskFailure(), QString());

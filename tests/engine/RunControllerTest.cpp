@@ -168,39 +168,71 @@ private Q_SLOTS:
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), text);
     }
 
-    // Through a dead proxy 508 pending tasks were used up in 2.5 minutes. A task that could not
-    // reach the services stays where it stands and the run goes on with the next row; five in
-    // a row, or nothing left but such tasks, end the run as a Stop would, autosave included.
-    // A task that gets through lifts the marks, so the kept ones are tried again.
+    // Tasks whose services give no answer are kept where they stand: five of them in a row,
+    // or nothing left but such tasks, end the run as a Stop would, autosave included. A task
+    // that gets through lifts the marks, so the kept ones are tried again, each at most twice
+    // in a run. The end text tells what to do first, then everything that went wrong.
     void tasksThatReachNoServiceAreKept_data() {
         QTest::addColumn<int>("pending");
-        QTest::addColumn<QString>("outcomes"); // by call: o ok, a answered failure, c no answer
+        // By call: o ok, a answered failure, c no answer, p ok with 3 posts not taken.
+        QTest::addColumn<QString>("outcomes");
         QTest::addColumn<QList<int>>("searched");
         QTest::addColumn<QList<int>>("remaining");
         QTest::addColumn<QString>("text");
-        const QString lost = "Connection failed (geocoder: connection refused): ";
-        const QString kept = " could not reach the services. The tasks are kept; press Start "
-                             "to go on.";
+        const QString check = "Check the connection and the proxy settings, then press Start "
+                              "to go on. ";
+        const QString refused = "(geocoder: connection refused).";
+        const QString failed = "tasks failed (geocoder: server replied: Internal Server Error)";
+        const QString posts = "3 records listed, but their post to the import script failed "
+                              "(HTTP 404 Not Found)";
         QTest::newRow("dead: the run ends after five in a row")
             << 7 << "ccccccc" << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4, 5, 6}
-            << lost + "5 tasks in a row" + kept;
+            << "Connection failed: 7 tasks kept. " + check + "5 tasks in a row got no answer " +
+                   refused;
         QTest::newRow("dead with fewer than five left")
             << 3 << "ccc" << QList<int>{0, 1, 2} << QList<int>{0, 1, 2}
-            << lost + "3 tasks in a row" + kept;
+            << "Connection failed: 3 tasks kept. " + check + "3 tasks in a row got no answer " +
+                   refused;
         QTest::newRow("the last task reaches nothing")
-            << 3 << "ooc" << QList<int>{0, 1, 2} << QList<int>{2} << lost + "1 task" + kept;
+            << 3 << "ooc" << QList<int>{0, 1, 2} << QList<int>{2}
+            << "Connection failed: 1 task kept. " + check + "1 task got no answer " + refused;
         QTest::newRow("back after one: the kept task runs again")
             << 3 << "co" << QList<int>{0, 1, 0, 2} << QList<int>{}
             << "Process completed sucessfully!";
-        QTest::newRow("kept twice, never lost") << 3 << "coco" << QList<int>{0, 1, 0, 2, 0}
-                                                << QList<int>{} << "Process completed sucessfully!";
+        QTest::newRow("no answer twice: kept for the rest of the run")
+            << 3 << "coco" << QList<int>{0, 1, 0, 2} << QList<int>{0}
+            << "Process completed, but 1 task got no answer and is kept: check the connection "
+               "and the proxy settings, then press Start to try again (geocoder: connection "
+               "refused).";
+        QTest::newRow("one dead location among eight: tried twice, the others finish")
+            << 9 << "coc" << QList<int>{0, 1, 0, 2, 3, 4, 5, 6, 7, 8} << QList<int>{0}
+            << "Process completed, but 1 task got no answer and is kept: check the connection "
+               "and the proxy settings, then press Start to try again (geocoder: connection "
+               "refused).";
+        QTest::newRow("four dead locations never keep the run going")
+            << 8 << "ccccoccccooo" << QList<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 5, 6, 7}
+            << QList<int>{0, 1, 2, 3}
+            << "Process completed, but 4 tasks got no answer and are kept: check the "
+               "connection and the proxy settings, then press Start to try again (geocoder: "
+               "connection refused).";
         QTest::newRow("answered failures are removed and end a streak")
             << 3 << "aca" << QList<int>{0, 1, 2, 1} << QList<int>{}
-            << "Process completed: 2 of 3 tasks failed (geocoder: server replied: Internal "
-               "Server Error)";
+            << "Process completed: 2 of 3 " + failed;
         QTest::newRow("a success resets the count")
             << 10 << "ccccoccccc" << QList<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 5}
-            << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9} << lost + "5 tasks in a row" + kept;
+            << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}
+            << "Connection failed: 9 tasks kept. " + check + "5 tasks in a row got no answer " +
+                   refused;
+        QTest::newRow("kept tasks, failures and posts not taken: all told, what to do first")
+            << 4 << "apcc" << QList<int>{0, 1, 2, 3} << QList<int>{2, 3}
+            << "Connection failed: 2 tasks kept. " + check + "2 tasks in a row got no answer " +
+                   refused + " " + posts + ". 1 of 2 " + failed + ".";
+        QTest::newRow("posts not taken are told at the end")
+            << 2 << "po" << QList<int>{0, 1} << QList<int>{}
+            << "Process completed: " + posts;
+        QTest::newRow("posts not taken, then failures")
+            << 2 << "pa" << QList<int>{0, 1} << QList<int>{}
+            << "Process completed: " + posts + "; 1 of 2 " + failed;
     }
     void tasksThatReachNoServiceAreKept() {
         QFETCH(int, pending);
@@ -216,6 +248,8 @@ private Q_SLOTS:
                                   : outcome == 'a' ? "geocoder: server replied: Internal Server "
                                                      "Error"
                                                    : "");
+            f.runner.posts << (outcome == 'p' ? PostProblems{3, "HTTP 404 Not Found"}
+                                              : PostProblems{});
         }
         f.runner.noConnection = outcomes;
         for (int call = 0; call < searched.size(); ++call) {
@@ -229,8 +263,9 @@ private Q_SLOTS:
                     QtWarningMsg, qPrintable("Task failed: " + task +
                                              "geocoder: server replied: Internal Server Error)"));
         }
-        const bool lost = text.startsWith("Connection failed");
-        if (lost)
+        const bool success = text == "Process completed sucessfully!";
+        // Anything but plain success is told on standard error too.
+        if (!success)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(text));
         QTest::failOnWarning(QRegularExpression("."));
         f.view.setGaugePosition(50);
@@ -249,9 +284,10 @@ private Q_SLOTS:
         QCOMPARE(f.lists.tasks.keyCount(), qsizetype(remaining.size()));
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), text);
         QCOMPARE(f.view.statusText(RunView::PagePanel), QString("Page: "));
-        // Ended as a Stop ends, saved; the next Start simply goes on.
-        QCOMPARE(f.calls, lost ? QStringList{"autosave"} : QStringList{});
-        QCOMPARE(f.view.gaugePosition(), lost ? 0 : 50);
+        // Ended as a Stop ends when tasks are kept, saved; the next Start simply goes on.
+        const bool kept = !remaining.isEmpty();
+        QCOMPARE(f.calls, kept ? QStringList{"autosave"} : QStringList{});
+        QCOMPARE(f.view.gaugePosition(), kept ? 0 : 50);
         QVERIFY(!f.state.runInProgress);
         QVERIFY(!f.state.stopRequested);
         QVERIFY(!f.run.runActive());

@@ -59,6 +59,12 @@ private:
     }
 
     void handle(const FakeRequest& request) {
+        // "Is anybody there?": answered like a real proxy answers it, and not recorded.
+        if (request.method == "OPTIONS" && request.target == "*") {
+            ++m_proxy.m_probes;
+            answerAndClose(simpleAnswer(m_proxy.m_failStatus != 0 ? m_proxy.m_failStatus : 200));
+            return;
+        }
         ProxyRecord record;
         record.method = request.method;
         record.target = request.target;

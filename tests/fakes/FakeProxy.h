@@ -42,6 +42,8 @@ public:
     // Accepts every connection and closes it at once, before any answer.
     void hangUpEveryConnection() { m_hangUp = true; }
     int hungUpConnections() const { return m_hungUp; }
+    // "OPTIONS *" requests, which ask only whether the proxy answers: answered, not recorded.
+    int probes() const { return m_probes; }
     // A free port on 127.0.0.1, or on the loopback address given (::1 for an IPv6 proxy).
     bool start(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const { return serverPort(); }
@@ -67,6 +69,7 @@ private:
     int m_failStatus = 0;
     bool m_hangUp = false;
     int m_hungUp = 0;
+    int m_probes = 0;
     int m_open = 0;
     QList<ProxyRecord> m_records;
 };

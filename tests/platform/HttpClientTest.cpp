@@ -736,9 +736,9 @@ private Q_SLOTS:
             true);
         row("proxy refuses the tunnel with 502", "https", "/page", "fail502",
             HttpFailure::Connection, true);
-        // Over plain HTTP the proxy's own error status stands where the server's would.
+        // Over plain HTTP the proxy's gateway error stands where the server's answer would.
         row("proxy answers a plain request with 502", "http", "/page", "fail502",
-            HttpFailure::HttpStatus, false);
+            HttpFailure::HttpStatus, true);
         row("proxy wants other credentials", "http", "/page", "credentials", HttpFailure::Proxy,
             true);
         row("proxy port out of range", "https", "/page", "badPort", HttpFailure::InvalidRequest,
