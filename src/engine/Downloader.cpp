@@ -125,15 +125,15 @@ void Downloader::spendBudget(const HttpResult& page, qint64 deadline, qint64 ela
 }
 
 void Downloader::pauseBetweenTries() {
-    // The program's own pause is part of a website's time; the user's random wait is not.
+    // The program's own pause is part of a website's time, the user's random wait is not:
+    // tries that fail at once would otherwise go on for ever within the budget.
     if (m_budgetLeft < 0) {
         m_timing.delay(SecondAttemptPause);
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
-    m_timing.delay(qint32(std::min<qint64>(SecondAttemptPause, m_budgetLeft)));
-    m_budgetLeft = std::max<qint64>(0, m_budgetLeft - std::max<qint64>(clock.elapsed(), 1));
+    const qint64 pause = std::min<qint64>(SecondAttemptPause, m_budgetLeft);
+    m_timing.delay(qint32(pause));
+    m_budgetLeft -= pause;
 }
 
 ProxySettings Downloader::requestProxy() {

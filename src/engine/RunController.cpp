@@ -52,11 +52,9 @@ QString RunController::endText(const RunSummary& summary) {
     QStringList details;
     if (summary.posts.count > 0)
         details << (summary.posts.count == 1
-                        ? QStringLiteral("1 record listed, but its post to the import script "
-                                         "failed (%1)")
+                        ? QStringLiteral("1 post to the import script failed (%1)")
                               .arg(summary.posts.first)
-                        : QStringLiteral("%1 records listed, but their post to the import "
-                                         "script failed (%2)")
+                        : QStringLiteral("%1 posts to the import script failed (%2)")
                               .arg(summary.posts.count)
                               .arg(summary.posts.first));
     if (summary.failed > 0)

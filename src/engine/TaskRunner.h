@@ -10,8 +10,8 @@ struct SearchTask;
 // parts), or because a service could not be reached at all.
 enum class TaskFailureKind { Answer, NoConnection };
 
-// Records of a task that were listed although the import script did not take their post: it
-// answered with an error status, or its address is not usable.
+// Posts of a task that the import script did not take although it answered (an error
+// status), or that could not be sent (an unusable address). Their records count as posted.
 struct PostProblems {
     int count = 0;
     QString first; // what the first of them got ("HTTP 404 Not Found")

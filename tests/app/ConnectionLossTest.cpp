@@ -3,6 +3,7 @@
 #include "data/DataFolder.h"
 #include "fakes/FakePlacesServices.h"
 #include "fakes/FakeProxy.h"
+#include "fakes/PlacesReplies.h"
 #include "fakes/SampleWorlds.h"
 #include "platform/OsVersion.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -77,12 +78,10 @@ private Q_SLOTS:
     void aDeadConnectionKeepsEveryTask_data() {
         QTest::addColumn<QString>("way"); // how the services are out of reach
         QTest::addColumn<QString>("reason");
-        QTest::newRow("proxy port with nobody listening")
-            << "closedProxy"
-            << "proxy: connection refused";
-        QTest::newRow("proxy closing every connection")
-            << "hangUpProxy"
-            << "proxy: connection closed prematurely";
+        QTest::newRow("proxy port with nobody listening") << "closedProxy"
+                                                          << "proxy: connection refused";
+        QTest::newRow("proxy closing every connection") << "hangUpProxy"
+                                                        << "proxy: connection closed prematurely";
         QTest::newRow("proxy refusing every tunnel")
             << "refusingProxy"
             << "key service: error communicating with HTTP proxy";
@@ -210,6 +209,49 @@ private Q_SLOTS:
         QCOMPARE(searchedPlaces(services.geocoder()),
                  (QStringList{"Chicago, IL", "Chicago, IL", "Springfield, IL", "Springfield, IL",
                               "Chicago, IL", "Chicago, IL", "Springfield, IL", "Springfield, IL"}));
+    }
+
+    // One location whose geocoder request was cut was tried again after every good task, a
+    // minute each with the program's time-outs. It is tried twice in a run, then kept for the
+    // next one; the eight others finish.
+    void aLocationWithoutAnswerIsTriedTwiceAndTheOthersFinish() {
+        PlacesWorld world;
+        FakePlacesServices services(world);
+        QVERIFY(services.start());
+        services.applyEnvironment();
+        services.geocoder().route("/6.2/geocode.json", [](const FakeRequest& request) {
+            FakeResponse response = FakeResponse::ok(GeocoderNoMatchReply(), "application/json");
+            response.hangUp =
+                request.query().queryItemValue("searchtext", QUrl::FullyDecoded) == "Town 3";
+            return response;
+        });
+        WindowFixture fx;
+        AppSession& w = fx.session;
+        w.settings().RandomDelay = "0";
+        checkTasks(w, 1, 9);
+        fx.window.show();
+        QTRY_VERIFY(fx.startButton()->isEnabled());
+        int kept = 0;
+        WarningCounter counter([&](const QString& line) {
+            if (line.startsWith("Task kept, no connection: Trade 0 in Town 3 (geocoder: "))
+                ++kept;
+        });
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
+
+        QCOMPARE(kept, 2);
+        QCOMPARE(w.lists().tasks.count(), 1);
+        QCOMPARE(w.lists().tasks.task(0).location, QString("Town 3"));
+        const QStringList searched = searchedPlaces(services.geocoder());
+        for (int l = 0; l < 9; ++l) {
+            if (l != 3)
+                QCOMPARE(searched.count(QString("Town %1").arg(l)), 1);
+        }
+        const QString text = w.view().statusText(RunView::ActivityPanel);
+        QVERIFY2(text.startsWith("Process completed, but 1 task got no answer and is kept: check "
+                                 "the connection and the proxy settings, then press Start to "
+                                 "try again (geocoder: "),
+                 qPrintable(text));
+        QCOMPARE(readData("temptasks.dat"), QByteArray("Trade 0^Town 3^^^\r\n"));
     }
 
     // A task that was answered with a failure is removed as before.

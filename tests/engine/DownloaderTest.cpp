@@ -446,6 +446,66 @@ private Q_SLOTS:
         QCOMPARE(proxy.records().size(), random ? 1 : 0);
     }
 
+    // A plain-HTTP website that once drew the dead proxy of a random list was never fetched
+    // again: the second attempt's "https:" form stayed for every later try, and 220 tries
+    // through the live proxy all failed. Each try now starts from the address as given.
+    void aRandomListWithADeadProxyStillFetchesAPlainHttpSite() {
+        FakeProxy live;
+        QVERIFY(live.start());
+        Rig r;
+        r.useRandomProxies({"127.0.0.1:9", proxyLine(live)});
+        QList<quint32> draws = {0, 1}; // the dead one first, then the live one
+        r.random = [&](quint32 bound) { return draws.isEmpty() ? bound - 1 : draws.takeFirst(); };
+        int retries = 0;
+        QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
+                         [&](int, const QString& text) {
+                             if (text == Retry && ++retries == 5)
+                                 r.run.stop(); // the old routine never got the page
+                         });
+        r.downloader->setTimeBudget(120000);
+        QString source;
+        QVERIFY(r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(retries, 1);
+        QCOMPARE(live.records().last().method, QByteArray("GET"));
+        QCOMPARE(live.records().last().target, m_http.url("/page").toLatin1());
+    }
+
+    // Tries that fail at once never spent a website's budget: its 500 ms pauses were not
+    // counted, so a site behind dead proxies was tried for ever. The pauses count now (the
+    // user's random wait still does not), and the download ends within the budget with the
+    // reason of its last try.
+    void aSiteBehindOnlyDeadProxiesEndsWithinItsBudget() {
+        Rig r;
+        r.useRandomProxies({"127.0.0.1:9", "127.0.0.1:7"});
+        r.settings.RandomDelay = "2";
+        r.random = [](quint32 bound) { return bound - 1; };
+        int retries = 0;
+        QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
+                         [&](int, const QString& text) {
+                             if (text == Retry && ++retries == 50)
+                                 r.run.stop();
+                         });
+        r.downloader->setTimeBudget(1800);
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QVERIFY(!r.state.stopRequested);
+        QCOMPARE(source, QString("old"));
+        QList<qint32> pauses;
+        for (const qint32 delay : std::as_const(r.delays)) {
+            if (delay != 1000) // the random wait before every try
+                pauses << delay;
+        }
+        // The requests take a few milliseconds of the budget too.
+        QCOMPARE(pauses.size(), 4);
+        QCOMPARE(pauses.mid(0, 3), (QList<qint32>{500, 500, 500}));
+        QVERIFY(pauses.at(3) > 0 && pauses.at(3) <= 300);
+        QVERIFY(r.downloader->lastFailureUnreachable());
+        QVERIFY(r.downloader->lastFailureProxyFault());
+        QVERIFY(r.downloader->lastFailure() != "The time limit has passed");
+        QCOMPARE(m_http.countFor("/page"), 0);
+    }
+
     void theRandomWait_data() {
         QTest::addColumn<QString>("randomDelay");
         QTest::addColumn<int>("bound");   // what the draw was asked for; 0 = no draw

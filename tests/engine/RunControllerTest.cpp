@@ -183,8 +183,7 @@ private Q_SLOTS:
                               "to go on. ";
         const QString refused = "(geocoder: connection refused).";
         const QString failed = "tasks failed (geocoder: server replied: Internal Server Error)";
-        const QString posts = "3 records listed, but their post to the import script failed "
-                              "(HTTP 404 Not Found)";
+        const QString posts = "3 posts to the import script failed (HTTP 404 Not Found)";
         QTest::newRow("dead: the run ends after five in a row")
             << 7 << "ccccccc" << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4, 5, 6}
             << "Connection failed: 7 tasks kept. " + check + "5 tasks in a row got no answer " +
@@ -228,8 +227,7 @@ private Q_SLOTS:
             << "Connection failed: 2 tasks kept. " + check + "2 tasks in a row got no answer " +
                    refused + " " + posts + ". 1 of 2 " + failed + ".";
         QTest::newRow("posts not taken are told at the end")
-            << 2 << "po" << QList<int>{0, 1} << QList<int>{}
-            << "Process completed: " + posts;
+            << 2 << "po" << QList<int>{0, 1} << QList<int>{} << "Process completed: " + posts;
         QTest::newRow("posts not taken, then failures")
             << 2 << "pa" << QList<int>{0, 1} << QList<int>{}
             << "Process completed: " + posts + "; 1 of 2 " + failed;
