@@ -40,7 +40,7 @@ struct PostOutcome {
         Off,         // posting is off: nothing was sent
     };
     End end = End::Off;
-    QString reason; // why it was not accepted or got no answer ("HTTP 404 Not Found")
+    QString reason;          // why it was not accepted or got no answer ("HTTP 404 Not Found")
     bool proxyFault = false; // NoAnswer because the proxy itself could not be reached
 };
 

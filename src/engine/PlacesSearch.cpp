@@ -104,8 +104,7 @@ bool PlacesSearch::noteFailure(const char* service, const QString& url) {
                            m_downloader.lastFailureUnreachable() && isConfiguredService(QUrl(url)));
 }
 
-bool PlacesSearch::noteTaskFailure(const QString& where, const QString& reason,
-                                   bool noConnection) {
+bool PlacesSearch::noteTaskFailure(const QString& where, const QString& reason, bool noConnection) {
     // The first failure is the one told, unless a later one left the task without a
     // connection: that one decides that the task is kept, so it is the one told.
     if (!m_failure.isEmpty() && (m_failureKind == TaskFailureKind::NoConnection || !noConnection))

@@ -108,7 +108,7 @@ private:
     QString m_placeText;
     QString m_failure;
     TaskFailureKind m_failureKind = TaskFailureKind::Answer;
-    bool m_linkRefused = false; // the last service link was refused by the link rule
+    bool m_linkRefused = false;    // the last service link was refused by the link rule
     QString m_harvestProxyFailure; // the place in hand's harvest could not reach the proxy
     PostProblems m_postProblems;
 };

@@ -65,10 +65,10 @@ public:
         int finished = 0; // tasks done and removed, failed ones included
         int failed = 0;
         QString firstFailure;
-        int pending = 0;         // rows left in the list
-        int kept = 0;            // rows left because they got no answer
+        int pending = 0;           // rows left in the list
+        int kept = 0;              // rows left because they got no answer
         int unreachableInARow = 0; // the run ended on this many tasks without a connection
-        QString keptReason;      // why the last kept task got no answer
+        QString keptReason;        // why the last kept task got no answer
         PostProblems posts;
     };
     static QString endText(const RunSummary& summary);

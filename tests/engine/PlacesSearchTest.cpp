@@ -614,18 +614,15 @@ private Q_SLOTS:
             << QStringList{geocode} << QStringList{} << false << "geocoder: connection refused"
             << false << QStringList{} << 2;
         QTest::newRow("result page unreachable")
-            << QStringList{} << QStringList{page} << false << refused << true << QStringList{}
-            << 2;
+            << QStringList{} << QStringList{page} << false << refused << true << QStringList{} << 2;
         // The walk ends there: the places left would meet the same dead service.
         QTest::newRow("details unreachable: the place is asked again later")
-            << QStringList{} << QStringList{p1} << false << refused << true << QStringList{}
-            << 2;
+            << QStringList{} << QStringList{p1} << false << refused << true << QStringList{} << 2;
         QTest::newRow("details answered a failure, then details unreachable")
-            << QStringList{p1} << QStringList{p2} << false << refused << true
-            << QStringList{"p1"} << 1;
+            << QStringList{p1} << QStringList{p2} << false << refused << true << QStringList{"p1"}
+            << 1;
         QTest::newRow("details unreachable, then details answered a failure")
-            << QStringList{p2} << QStringList{p1} << false << refused << true << QStringList{}
-            << 2;
+            << QStringList{p2} << QStringList{p1} << false << refused << true << QStringList{} << 2;
         QTest::newRow("details on another host unreachable: that place fails, the task goes on")
             << QStringList{} << QStringList{p1Elsewhere} << true << refused << false
             << QStringList{"p1", "p2"} << 1;

@@ -20,8 +20,8 @@ public:
     std::function<void(int call)> onTask;
     QStringList searched; // "category|place text" of every task run, in order
     SearchTask lastTask;
-    QStringList failures; // what each task run tells as its failure, by call; empty: none
-    QString noConnection; // by call: 'c' when that call's failure got no answer at all
+    QStringList failures;      // what each task run tells as its failure, by call; empty: none
+    QString noConnection;      // by call: 'c' when that call's failure got no answer at all
     QList<PostProblems> posts; // by call: the posts the import script did not take
 
     void runTask(const SearchTask& task) override {
@@ -31,9 +31,7 @@ public:
             onTask(int(searched.size()));
     }
     QString lastTaskFailure() const override { return failures.value(searched.size() - 1); }
-    PostProblems lastTaskPostProblems() const override {
-        return posts.value(searched.size() - 1);
-    }
+    PostProblems lastTaskPostProblems() const override { return posts.value(searched.size() - 1); }
     TaskFailureKind lastTaskFailureKind() const override {
         return noConnection.mid(searched.size() - 1, 1) == QLatin1String("c")
                    ? TaskFailureKind::NoConnection
