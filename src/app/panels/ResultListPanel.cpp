@@ -101,7 +101,7 @@ void ResultListPanel::deleteSelectedCommand() {
     results.removeRows(rows);
     m_session.view().setStatusText(RunView::CountPanel, QString::number(results.count()) +
                                                             QStringLiteral(" items listed"));
-    m_session.dataFiles().autosave();
+    m_session.autosave();
 }
 
 void ResultListPanel::openWebsite() {
