@@ -506,13 +506,13 @@ private Q_SLOTS:
         QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBF\"Business Name\"\r\n\"Joe's\"\r\n"));
 
         // A KML file that cannot be written ends the command in the error box.
-        QVERIFY(QDir(out.path()).mkdir(".kml"));
+        QVERIFY(QDir(out.path()).mkdir("No address.kml"));
         dialogs.folderAnswer = out.path();
         boxes.clear();
         exportKml->click();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
-        QVERIFY(boxes.texts().first().contains(".kml"));
+        QVERIFY(boxes.texts().first().contains("No address.kml"));
     }
 };
 
