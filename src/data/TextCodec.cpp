@@ -189,8 +189,9 @@ DecodedText DecodeText(const QByteArray& bytes) {
                 littleEndian ? TextEncoding::Utf16LE : TextEncoding::Utf16BE};
     // A file of ours cut inside its last character is still ours: its last line does not turn
     // into Windows-1252.
-    if (bytes.isValidUtf8() || validButCutAtEnd(bytes))
-        return {decodeUtf8(bytes, false), TextEncoding::SystemCodePage};
+    const bool valid = QByteArrayView(bytes).isValidUtf8();
+    if (valid || validButCutAtEnd(bytes))
+        return {decodeUtf8(bytes, valid), TextEncoding::SystemCodePage};
     // Neither encoding gives more characters than bytes.
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
