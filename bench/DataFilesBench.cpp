@@ -129,8 +129,10 @@ static void BM_KmlExport(benchmark::State& state) {
     results.appendMany(std::move(rows));
     const std::vector<bool> chosen(size_t(KmlRows), true);
     QTemporaryDir dir;
-    for (auto _ : state)
-        writeKmlFiles(dir.path(), results, chosen);
+    for (auto _ : state) {
+        if (!writeKmlFiles(dir.path(), results, chosen).ok())
+            state.SkipWithError("a KML file could not be written");
+    }
     state.counters["rows"] = KmlRows;
     state.counters["files"] = double(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
 }

@@ -1,7 +1,8 @@
 // The scans over one downloaded page, fed the hostile pages that made them quadratic: a home
-// page full of double-quoted links and no single-quoted one (the contact-link scan), and a
-// places page whose items carry neither "href" nor "id" (the places walk). Every scan is to be
-// linear in the page's size: time per KiB stays flat as the page grows.
+// page full of double-quoted links and no single-quoted one (the contact-link scan), a places
+// page whose items carry neither "href" nor "id" (the places walk), and one whose links are
+// full of escapes and long runs of backslashes (the quoted cuts). Every scan is to be linear
+// in the page's size: time per KiB stays flat as the page grows.
 //
 //   build/bin/bench_PageScans --benchmark_counters_tabular=true
 
@@ -56,6 +57,19 @@ QString placesPage(qsizetype bytes) {
     return page + QStringLiteral("]}})");
 }
 
+// A places page of about `bytes` whose items all name one place, by links written with escaped
+// slashes and quotes after long runs of backslashes.
+QString escapedPlacesPage(qsizetype bytes) {
+    const QString backslashes(64, QLatin1Char('\\'));
+    QString page = QStringLiteral("xyz({\"results\":{\"items\":[");
+    for (int i = 0; page.size() < bytes; ++i)
+        page += QStringLiteral("{\"type\":\"urn:nlp-types:place\",\"href\":\"https:\\/\\/"
+                               "places.test\\/p\\/%1")
+                    .arg(i) +
+                backslashes + QStringLiteral("\\\"x\",\"id\":\"p\"},");
+    return page + QStringLiteral("]}})");
+}
+
 void reportSize(benchmark::State& state, qsizetype characters) {
     state.counters["page_KiB"] = double(characters) / 1024;
     // Throughput: flat across sizes when the scan is linear.
@@ -81,7 +95,9 @@ static void BM_FindContactPages(benchmark::State& state) {
 BENCHMARK(BM_FindContactPages)->Arg(350)->Arg(1400)->Unit(benchmark::kMillisecond);
 
 static void BM_PlacesWalk(benchmark::State& state) {
-    const QString page = placesPage(state.range(0) * 1024);
+    const QString page = state.range(1) == 0 ? placesPage(state.range(0) * 1024)
+                                             : escapedPlacesPage(state.range(0) * 1024);
+    state.SetLabel(state.range(1) == 0 ? "no href or id" : "escaped links");
     Settings settings;
     RunState run;
     const SearchTask task{QStringLiteral("Bakery"), QStringLiteral("Boston, MA"), {}, {}, {}};
@@ -113,4 +129,9 @@ static void BM_PlacesWalk(benchmark::State& state) {
         state.SkipWithError("the walk did not reach the page's places");
     reportSize(state, page.size());
 }
-BENCHMARK(BM_PlacesWalk)->Arg(464)->Arg(1860)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacesWalk)
+    ->Args({464, 0})
+    ->Args({1860, 0})
+    ->Args({464, 1})
+    ->Args({1860, 1})
+    ->Unit(benchmark::kMillisecond);

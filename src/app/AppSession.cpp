@@ -44,7 +44,7 @@ RunHooks AppSession::makeHooks() {
         m_downloader.cutRequests();
         m_poster.abort();
     };
-    hooks.autosave = [this] { m_files.autosave(); };
+    hooks.autosave = [this] { autosave(); };
     hooks.loadTasks = [this](const QString& path) { m_files.loadTasks(path); };
     hooks.loadResults = [this](const QString& path) { m_files.loadResults(path); };
     hooks.checkForUpdates = [this](bool silent) { (void)checkForUpdates(silent); };
@@ -137,6 +137,28 @@ void AppSession::noteUnreadableSecrets() {
                        "another machine, or the protection key is gone). What is stored stays as "
                        "it is until you enter new values in Settings.")
             .arg(QDir::toNativeSeparators(m_files.filePath(datafile::Settings)), listed));
+}
+
+void AppSession::autosave() {
+    try {
+        tellKeptAside(m_files.autosave());
+    } catch (const AutosaveError& failed) {
+        tellKeptAside(failed.kept());
+        throw;
+    }
+}
+
+void AppSession::tellKeptAside(const KeptSavedRun& kept) {
+    if (kept.isEmpty())
+        return;
+    QString text = QStringLiteral("The run saved earlier was not loaded in this session, so it "
+                                  "was kept aside before this session saved its own:\n");
+    if (!kept.tasks.isEmpty())
+        text += QStringLiteral("\nPending tasks: \"%1\" (\"Load Tasks\" opens it)")
+                    .arg(QDir::toNativeSeparators(kept.tasks));
+    if (!kept.results.isEmpty())
+        text += QStringLiteral("\nResults: \"%1\"").arg(QDir::toNativeSeparators(kept.results));
+    m_seams.boxes.information(text);
 }
 
 void AppSession::tellLoadProblems() {

@@ -56,6 +56,11 @@ public:
     // Asked by Start when tasks are pending: OK goes on with them, Cancel discards them.
     static QString pendingTasksQuestion();
 
+    // The autosave of every command that saves the run (Stop, close, a lost connection, the
+    // task and result list commands): when it kept an earlier session's saved run aside, the
+    // user is told where, also when a file then failed, whose error goes on to the caller.
+    void autosave();
+
     // Tells, once, which data files did not load cleanly and where they were kept.
     void tellLoadProblems();
     const QStringList& loadProblems() const { return m_loadProblems; }
@@ -64,6 +69,7 @@ private:
     RunHooks makeHooks();
     void loadDataFiles();
     void noteUnreadableSecrets();
+    void tellKeptAside(const KeptSavedRun& kept);
 
     Seams m_seams;
     SessionEvents m_events;
@@ -73,7 +79,7 @@ private:
     SessionLists m_lists;
     RunView m_view;
     DataProtection m_protection = DataProtection::forCurrentUser();
-    DataFiles m_files{m_lists, m_settings, m_state, m_view, m_protection, m_seams.boxes};
+    DataFiles m_files{m_lists, m_settings, m_state, m_view, m_protection};
     Downloader m_downloader{m_settings, m_state, m_view};
     LocationExpansion m_locationExpansion;
     TaskPreparation m_preparation;

@@ -192,6 +192,9 @@ struct WorkingText::MarkerMemo {
         qsizetype foundAt = -1;     // ... and found the marker here (-1: not at all)
     };
     std::vector<Entry> entries;
+    // The same for the closing quote of a string value.
+    qsizetype quoteSearchedFrom = -1;
+    qsizetype quoteFoundAt = -1;
 };
 
 qsizetype WorkingText::find(const QString& needle, bool caseless) const {
@@ -217,6 +220,30 @@ qsizetype WorkingText::find(const QString& needle, bool caseless) const {
     return at;
 }
 
+qsizetype WorkingText::findClosingQuote() const {
+    const qsizetype from = m_pos;
+    if (!m_memo)
+        m_memo = std::make_shared<MarkerMemo>();
+    MarkerMemo& memo = *m_memo;
+    // Whether a quote is escaped depends on the backslashes before it alone, not on where the
+    // search began, so what was learnt holds as for the markers.
+    if (memo.quoteSearchedFrom >= 0 && memo.quoteSearchedFrom <= from &&
+        (memo.quoteFoundAt < 0 || memo.quoteFoundAt >= from))
+        return memo.quoteFoundAt;
+    qsizetype at = from;
+    while ((at = m_text.indexOf(QLatin1Char('"'), at)) >= 0) {
+        qsizetype backslashes = 0;
+        while (at - backslashes > 0 && m_text.at(at - backslashes - 1) == QLatin1Char('\\'))
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            break;
+        ++at;
+    }
+    memo.quoteSearchedFrom = from;
+    memo.quoteFoundAt = at;
+    return at;
+}
+
 bool WorkingText::contains(const QString& needle) const {
     return find(needle, false) >= 0;
 }
@@ -237,6 +264,105 @@ QString ExtractTagValue(const QString& startMarker, const QString& endMarker,
     QString value = working.m_text.mid(working.m_pos, end - working.m_pos);
     working.m_pos = end;
     return value;
+}
+
+QString ExtractQuotedValue(const QString& startMarker, WorkingText& working) {
+    const qsizetype start = working.find(startMarker, true);
+    if (start < 0)
+        return QString();
+    working.m_pos = start + startMarker.size();
+    const qsizetype end = working.findClosingQuote();
+    if (end < 0)
+        return QString();
+    QString value = working.m_text.mid(working.m_pos, end - working.m_pos);
+    working.m_pos = end;
+    return value;
+}
+
+namespace {
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// Reads the up to four hexadecimal digits from text[at] on: the code unit when there are four,
+// else -1. digits learns how many there were.
+int hexUnit(const QString& text, qsizetype at, qsizetype& digits) {
+    int unit = 0;
+    for (digits = 0; digits < 4 && at + digits < text.size(); ++digits) {
+        const int value = hexDigit(text.at(at + digits));
+        if (value < 0)
+            break;
+        unit = unit * 16 + value;
+    }
+    return digits == 4 ? unit : -1;
+}
+
+} // namespace
+
+QString DecodeEscapes(const QString& text) {
+    qsizetype i = text.indexOf(QLatin1Char('\\'));
+    if (i < 0)
+        return text;
+    QString decoded = text.first(i);
+    decoded.reserve(text.size());
+    const qsizetype size = text.size();
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == size) {
+            decoded += c;
+            ++i;
+            continue;
+        }
+        const char16_t e = text.at(i + 1).unicode();
+        const char16_t simple = e == u'"'    ? u'"'
+                                : e == u'\\' ? u'\\'
+                                : e == u'/'  ? u'/'
+                                : e == u'b'  ? u'\b'
+                                : e == u'f'  ? u'\f'
+                                : e == u'n'  ? u'\n'
+                                : e == u'r'  ? u'\r'
+                                : e == u't'  ? u'\t'
+                                             : 0;
+        if (simple != 0) {
+            decoded += QChar(simple);
+            i += 2;
+            continue;
+        }
+        if (e != u'u') {
+            decoded += c; // not an escape: the backslash stays, and so does what follows
+            ++i;
+            continue;
+        }
+        qsizetype digits = 0;
+        const int unit = hexUnit(text, i + 2, digits);
+        i += 2 + digits;
+        if (unit < 0) {
+            decoded += QChar(QChar::ReplacementCharacter); // with the digits it had
+            continue;
+        }
+        if (QChar::isHighSurrogate(char16_t(unit)) && i + 1 < size &&
+            text.at(i) == QLatin1Char('\\') && text.at(i + 1) == QLatin1Char('u')) {
+            qsizetype lowDigits = 0;
+            const int low = hexUnit(text, i + 2, lowDigits);
+            if (low >= 0 && QChar::isLowSurrogate(char16_t(low))) {
+                decoded += QChar(char16_t(unit));
+                decoded += QChar(char16_t(low));
+                i += 6;
+                continue;
+            }
+        }
+        decoded += QChar::isSurrogate(char16_t(unit)) ? QChar(QChar::ReplacementCharacter)
+                                                      : QChar(char16_t(unit));
+    }
+    return decoded;
 }
 
 } // namespace ferrovane

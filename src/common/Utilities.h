@@ -61,12 +61,15 @@ public:
 
 private:
     friend QString ExtractTagValue(const QString&, const QString&, WorkingText&);
+    friend QString ExtractQuotedValue(const QString&, WorkingText&);
     // Where each marker was last searched for and found. The text never changes, so a marker
     // found at p is the first one from every position up to p, and a marker missing from p
     // on is missing from every later position: a walk that moves forward searches each part
     // of the text for a marker once, however often it asks (copies share what was learnt).
     struct MarkerMemo;
     qsizetype find(const QString& needle, bool caseless) const;
+    // The first double quote from the current position on that is not escaped; -1 if none.
+    qsizetype findClosingQuote() const;
 
     QString m_text;
     qsizetype m_pos = 0;
@@ -77,5 +80,15 @@ private:
 // the text between them. The working text then begins at the end marker. A missing start
 // marker leaves it unchanged; a missing end marker leaves it just after the start marker.
 QString ExtractTagValue(const QString& startMarker, const QString& endMarker, WorkingText& working);
+
+// ExtractTagValue for a string of a service reply, whose start marker ends at its opening
+// quote: the value ends at the next double quote that is not escaped (one preceded by an odd
+// number of backslashes). The value is returned as written, escapes and all.
+QString ExtractQuotedValue(const QString& startMarker, WorkingText& working);
+
+// Decodes the escapes of a string of a service reply: \" \\ \/ \b \f \n \r \t and \uXXXX,
+// a character beyond U+FFFF written as a pair of them. A \u escape that is malformed or gives a
+// surrogate without its other half becomes U+FFFD; any other backslash stays as written.
+QString DecodeEscapes(const QString& text);
 
 } // namespace ferrovane

@@ -13,7 +13,6 @@
 #include "data/SafeFile.h"
 #include "data/SettingsFile.h"
 #include "data/TaskFile.h"
-#include "platform/MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,13 +41,12 @@ bool holdsNothing(const QString& path) {
 } // namespace
 
 DataFiles::DataFiles(SessionLists& lists, Settings& settings, RunState& state, RunView& view,
-                     DataProtection& protection, MessageBoxes& boxes)
+                     DataProtection& protection)
     : m_lists(lists)
     , m_settings(settings)
     , m_state(state)
     , m_view(view)
-    , m_protection(protection)
-    , m_boxes(boxes) {}
+    , m_protection(protection) {}
 
 void DataFiles::prepareFolder(const QString& appDataPath, int osVersion) {
     m_hasAppData = appDataUsable(osVersion);
@@ -124,9 +122,11 @@ void DataFiles::loadTasks(const QString& path) {
     m_ownsSavedTasks = m_ownsSavedTasks || sameFile(path, m_state.tempTasksPath);
 }
 
-void DataFiles::keepSavedRunAside(SavedFile& tasks, SavedFile& results) {
-    m_ownsSavedTasks = m_ownsSavedTasks || holdsNothing(tasks.path);
-    m_ownsSavedResults = m_ownsSavedResults || holdsNothing(results.path);
+bool DataFiles::keepSavedRunAside(KeptSavedRun& kept, QString& error) {
+    const QString& tasksPath = m_state.tempTasksPath;
+    const QString& resultsPath = m_state.tempItemsPath;
+    m_ownsSavedTasks = m_ownsSavedTasks || holdsNothing(tasksPath);
+    m_ownsSavedResults = m_ownsSavedResults || holdsNothing(resultsPath);
     // The tasks as a task file "Load Tasks" lists, the results under the pattern of the results
     // load's dialog; both under one date-time, numbered on when a name is taken, since a
     // rename must never replace a file.
@@ -138,42 +138,50 @@ void DataFiles::keepSavedRunAside(SavedFile& tasks, SavedFile& results) {
     };
     int n = 1;
     while (n < 100 &&
-           ((!m_ownsSavedTasks && QFileInfo::exists(keptName(tasks.path, ".tsk", n))) ||
-            (!m_ownsSavedResults && QFileInfo::exists(keptName(results.path, ".csv", n)))))
+           ((!m_ownsSavedTasks && QFileInfo::exists(keptName(tasksPath, ".tsk", n))) ||
+            (!m_ownsSavedResults && QFileInfo::exists(keptName(resultsPath, ".csv", n)))))
         ++n;
-    const auto keep = [](SavedFile& file, const QString& as, bool& owns) {
-        if (owns)
-            return;
-        QFile saved(file.path);
-        if (saved.rename(as)) {
-            file.keptAs = as;
-            owns = true;
-            return;
-        }
-        file.error = QStringLiteral(
-                         "\"%1\" was not saved: it holds a run saved earlier that was not loaded, "
-                         "and it could not be kept aside as \"%2\" (%3).")
-                         .arg(QDir::toNativeSeparators(file.path), QDir::toNativeSeparators(as),
-                              saved.errorString());
+    const QString tasksAs = keptName(tasksPath, ".tsk", n);
+    const QString resultsAs = keptName(resultsPath, ".csv", n);
+    const auto refused = [&](const QString& path, const QString& as, const QString& why) {
+        return QStringLiteral("The pending tasks and the results were not saved: the run saved "
+                              "earlier in \"%1\" and \"%2\" was not loaded, and \"%3\" could not "
+                              "be kept aside as \"%4\" (%5). Both files stay as they were.")
+            .arg(QDir::toNativeSeparators(tasksPath), QDir::toNativeSeparators(resultsPath),
+                 QDir::toNativeSeparators(path), QDir::toNativeSeparators(as), why);
     };
-    keep(tasks, keptName(tasks.path, ".tsk", n), m_ownsSavedTasks);
-    keep(results, keptName(results.path, ".csv", n), m_ownsSavedResults);
+    // The tasks go first: a resume joins the results to whatever tasks file stands beside them.
+    if (!m_ownsSavedTasks) {
+        QFile saved(tasksPath);
+        if (!saved.rename(tasksAs)) {
+            error = refused(tasksPath, tasksAs, saved.errorString());
+            return false;
+        }
+        kept.tasks = tasksAs;
+    }
+    if (!m_ownsSavedResults) {
+        QFile saved(resultsPath);
+        if (!saved.rename(resultsAs)) {
+            error = refused(resultsPath, resultsAs, saved.errorString());
+            if (!kept.tasks.isEmpty()) {
+                QFile back(kept.tasks);
+                if (back.rename(tasksPath))
+                    kept.tasks.clear();
+                else
+                    error += QStringLiteral(" The pending tasks kept aside just before could "
+                                            "not be put back (%1): they are in \"%2\".")
+                                 .arg(back.errorString(), QDir::toNativeSeparators(kept.tasks));
+            }
+            return false;
+        }
+        kept.results = resultsAs;
+    }
+    m_ownsSavedTasks = true;
+    m_ownsSavedResults = true;
+    return true;
 }
 
-void DataFiles::tellKeptAside(const SavedFile& tasks, const SavedFile& results) {
-    if (tasks.keptAs.isEmpty() && results.keptAs.isEmpty())
-        return;
-    QString text = QStringLiteral("The run saved earlier was not loaded in this session, so it "
-                                  "was kept aside before this session saved its own:\n");
-    if (!tasks.keptAs.isEmpty())
-        text += QStringLiteral("\nPending tasks: \"%1\" (\"Load Tasks\" opens it)")
-                    .arg(QDir::toNativeSeparators(tasks.keptAs));
-    if (!results.keptAs.isEmpty())
-        text += QStringLiteral("\nResults: \"%1\"").arg(QDir::toNativeSeparators(results.keptAs));
-    m_boxes.information(text);
-}
-
-void DataFiles::autosave() {
+KeptSavedRun DataFiles::autosave() {
     m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Saving data automatically..."));
     m_view.showNow(); // the writes that follow keep the window busy
     ProcessMessages();
@@ -189,26 +197,25 @@ void DataFiles::autosave() {
     // A list this run of the program has not loaded or changed would write empty text over the
     // saved run (a start without "c", or a close before the resume has loaded): its file stays.
     // A list it did change goes over the saved run only once that run is kept aside, both of
-    // its files together, so a later resume does not join its results to other tasks.
+    // its files together, so a later resume does not join its results to other tasks; when
+    // they cannot be kept aside, neither is written.
     // A resume that has yet to load the saved run will load it: until then it is written
     // neither over nor aside, whatever the lists hold (a task file loaded in the meantime).
-    const bool writeResults = m_lists.results.changed() && !m_state.resumeLoadPending;
-    const bool writeTasks = m_lists.tasks.changed() && !m_state.resumeLoadPending;
-    SavedFile tasks{m_state.tempTasksPath, {}, {}};
-    SavedFile results{m_state.tempItemsPath, {}, {}};
-    if ((writeResults && !m_ownsSavedResults) || (writeTasks && !m_ownsSavedTasks))
-        keepSavedRunAside(tasks, results);
-    if (writeResults) {
-        attempt([&] {
-            if (!m_ownsSavedResults)
-                throw AppError(results.error);
-            saveResults(m_state.tempItemsPath);
-        });
+    bool writeResults = m_lists.results.changed() && !m_state.resumeLoadPending;
+    bool writeTasks = m_lists.tasks.changed() && !m_state.resumeLoadPending;
+    KeptSavedRun kept;
+    if ((writeResults && !m_ownsSavedResults) || (writeTasks && !m_ownsSavedTasks)) {
+        QString refused;
+        if (!keepSavedRunAside(kept, refused)) {
+            errors.append(refused);
+            writeResults = false;
+            writeTasks = false;
+        }
     }
+    if (writeResults)
+        attempt([this] { saveResults(m_state.tempItemsPath); });
     if (writeTasks) {
-        attempt([&] {
-            if (!m_ownsSavedTasks)
-                throw AppError(tasks.error);
+        attempt([this] {
             if (const Status written = saveTasks(m_state.tempTasksPath, true); !written.ok())
                 throw AppError(written.errorText());
         });
@@ -216,13 +223,11 @@ void DataFiles::autosave() {
     attempt([this] { saveCheckMarks(); });
     attempt([this] { saveCategories(); });
     attempt([this] { saveLocations(); });
-    if (errors.isEmpty()) {
-        m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
-        ProcessMessages();
-    }
-    tellKeptAside(tasks, results);
     if (!errors.isEmpty())
-        throw AppError(errors.join(QLatin1Char('\n')));
+        throw AutosaveError(errors.join(QLatin1Char('\n')), kept);
+    m_view.setStatusText(RunView::ActivityPanel, QStringLiteral("Data saved!"));
+    ProcessMessages();
+    return kept;
 }
 
 void DataFiles::appendLastResult(const QString& path) {

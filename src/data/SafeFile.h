@@ -17,6 +17,10 @@ namespace ferrovane {
 // text, which names the file.
 Status ReplaceFile(const QString& path, const QByteArray& bytes);
 
+// The new file may be named after the old one plus this many bytes (".XXXXXX"), so a file
+// name that is to be replaced must leave them room below the file system's limit.
+inline constexpr qsizetype ReplaceFileNameRoom = 7;
+
 // The same, raising the error text as an AppError (for the saves whose callers show it).
 void ReplaceFileOrThrow(const QString& path, const QByteArray& bytes);
 

@@ -25,10 +25,13 @@ namespace {
 
 const QString PlaceType = QStringLiteral("urn:nlp-types:place");
 const QString NextMarker = QStringLiteral("\"next\":\"");
-const QString Quote = QStringLiteral("\"");
 
+// The value between the markers with the reply's escapes decoded. A value that ends at a quote
+// is a string of the reply: a quote escaped inside it does not end it.
 QString cut(const char* start, const char* end, WorkingText& working) {
-    return ExtractTagValue(QLatin1String(start), QLatin1String(end), working);
+    if (qstrcmp(end, "\"") == 0)
+        return DecodeEscapes(ExtractQuotedValue(QLatin1String(start), working));
+    return DecodeEscapes(ExtractTagValue(QLatin1String(start), QLatin1String(end), working));
 }
 
 // A proxy's reason after "proxy: ": "Proxy connection refused" reads "connection refused".
@@ -212,7 +215,7 @@ void PlacesSearch::runTask(const SearchTask& task) {
         // The link comes first and moves the working text past it: places standing before it
         // are not read.
         if (page.contains(NextMarker, Qt::CaseSensitive))
-            nextUrl = ExtractTagValue(NextMarker, Quote, working);
+            nextUrl = cut("\"next\":\"", "\"", working);
         // WorkingText remembers where each marker was found, so items that lack "href" or "id"
         // do not send every cut searching the rest of the page again: the walk is linear.
         while (working.contains(PlaceType)) {

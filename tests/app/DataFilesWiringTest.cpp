@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,14 @@ qsizetype informationBoxes(const ScriptedMessageBoxes& boxes) {
         return shown.kind == MessageBoxes::Kind::Information;
     });
 }
+
+// Every task gets no answer from the services.
+class UnreachableRunner final : public TaskRunner {
+public:
+    void runTask(const SearchTask&) override {}
+    QString lastTaskFailure() const override { return "key service: connection refused"; }
+    TaskFailureKind lastTaskFailureKind() const override { return TaskFailureKind::NoConnection; }
+};
 
 QStringList categories(const TaskQueue& tasks) {
     QStringList list;
@@ -366,6 +375,83 @@ private Q_SLOTS:
         QCOMPARE(keptAside(), kept);
     }
 
+    // The data files opened the kept-aside box themselves, from below the window's side. Now
+    // the window's side tells it, once, for each command that autosaves; and when a file
+    // fails after the run was kept aside, where it went is told before the error.
+    void everyAutosaveTellsTheRunKeptAsideOnce_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("checkMarksFail");
+        for (const char* command : {"Stop", "close", "connection lost", "delete tasks",
+                                    "delete results", "Load Tasks", "Load RESULTS"})
+            QTest::newRow(command) << QString(command) << false;
+        QTest::newRow("Stop, then a file fails") << "Stop" << true;
+    }
+    void everyAutosaveTellsTheRunKeptAsideOnce() {
+        QFETCH(QString, command);
+        QFETCH(bool, checkMarksFail);
+        const QByteArray savedTasks = "Saved^Rome^^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n";
+        writeData("temptasks.dat", savedTasks);
+        writeData("tempitems.dat", savedItems);
+        UnreachableRunner runner;
+        WindowFixture f({}, &runner);
+        AppSession& w = f.session;
+        f.window.show();
+        QTRY_VERIFY(f.startButton()->isEnabled());
+        if (checkMarksFail)
+            QVERIFY(QDir(dataFolder()).mkpath("sett.dat"));
+        w.tasks().addNew({"Dentist", "Boston", "", "", ""});
+        w.tasks().addNew({"Florist", "Boston", "", "", ""});
+        w.results().append(record("Joe"));
+        w.results().append(record("Ann"));
+        w.results().model().publishPending();
+        const auto firstRow = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+        w.tasks().selection().select(w.tasks().model().index(0, 0), firstRow);
+        w.results().selection().select(w.results().model().index(0, 0), firstRow);
+        if (command == "connection lost") {
+            for (int task = 0; task < 2; ++task)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Task kept, no connection"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Connection failed "));
+        }
+        if (command == "Stop")
+            f.window.topBar().stop();
+        else if (command == "close")
+            QVERIFY(f.window.close());
+        else if (command == "connection lost")
+            QTest::mouseClick(f.startButton(), Qt::LeftButton); // OK goes on with the tasks
+        else if (command == "delete tasks")
+            f.window.taskPanel().deleteSelected();
+        else if (command == "delete results")
+            f.window.resultPanel().deleteSelected();
+        else if (command == "Load Tasks")
+            f.window.taskPanel().loadTasks(); // cancelled
+        else if (command == "Load RESULTS")
+            f.window.taskPanel().loadResults(); // cancelled
+
+        const QStringList kept = keptAside();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(readData(qPrintable(kept.at(0))), savedItems);
+        QCOMPARE(readData(qPrintable(kept.at(1))), savedTasks);
+        QStringList told;
+        for (const auto& shown : f.boxes.shown()) {
+            if (shown.kind != MessageBoxes::Kind::Confirmation)
+                told.append(shown.text);
+        }
+        const QString keptText =
+            "The run saved earlier was not loaded in this session, so it was kept aside before "
+            "this session saved its own:\n\nPending tasks: \"" +
+            QDir::toNativeSeparators(dataFolder() + "/" + kept.at(1)) +
+            "\" (\"Load Tasks\" opens it)\nResults: \"" +
+            QDir::toNativeSeparators(dataFolder() + "/" + kept.at(0)) + "\"";
+        QCOMPARE(told.size(), checkMarksFail ? 2 : 1);
+        QCOMPARE(told.first(), keptText);
+        QCOMPARE(informationBoxes(f.boxes), 1);
+        if (checkMarksFail) {
+            QCOMPARE(f.boxes.shown().last().kind, MessageBoxes::Kind::Error);
+            QVERIFY2(told.last().contains("sett.dat"), qPrintable(told.last()));
+        }
+    }
+
     // A session that resumed the saved run writes over it on Stop, as it always did.
     void aResumedRunIsSavedOverTheRunItLoaded() {
         writeData("temptasks.dat", "Dentist^Boston^^^\r\nFlorist^Boston^^^\r\n");
@@ -420,13 +506,13 @@ private Q_SLOTS:
         QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBF\"Business Name\"\r\n\"Joe's\"\r\n"));
 
         // A KML file that cannot be written ends the command in the error box.
-        QVERIFY(QDir(out.path()).mkdir(".kml"));
+        QVERIFY(QDir(out.path()).mkdir("No address.kml"));
         dialogs.folderAnswer = out.path();
         boxes.clear();
         exportKml->click();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().kind, MessageBoxes::Kind::Error);
-        QVERIFY(boxes.texts().first().contains(".kml"));
+        QVERIFY(boxes.texts().first().contains("No address.kml"));
     }
 };
 

@@ -104,12 +104,19 @@ private Q_SLOTS:
                                                      << "1214 Main St Unit 3.kml";
         QTest::newRow("all nine removed") << "a\\b/c:d*e?f\"g<h>i|j"
                                           << "abcdefghij.kml";
+        // A name that begins with a dot is hidden: ".kml", then " (2).kml".
         QTest::newRow("empty") << ""
-                               << ".kml";
+                               << "No address.kml";
+        QTest::newRow("only removed characters") << "?:*"
+                                                 << "No address.kml";
+        QTest::newRow("dots first") << "..12 Main St."
+                                    << "12 Main St..kml";
+        QTest::newRow("only dots") << "..."
+                                   << "No address.kml";
         QTest::newRow("ampersand, dots and blanks stay") << " A & B. St. "
                                                          << " A & B. St. .kml";
         QTest::newRow("no way out of the folder") << "../../etc/x"
-                                                  << "....etcx.kml";
+                                                  << "etcx.kml";
         // A NUL cut the name short, ".kml" included.
         QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
                              << "ab.kml";
@@ -125,7 +132,43 @@ private Q_SLOTS:
     void fileNames() {
         QFETCH(QString, address);
         QFETCH(QString, name);
-        QCOMPARE(kmlFileName(address), name);
+        QCOMPARE(kmlFileName(address, 1, 255), name);
+    }
+
+    // A name of more than 255 bytes stopped the export with "File name too long". The address
+    // is cut by whole characters so that the name, its number and ".kml" fit the limit.
+    void longAddressesAreCutToTheNameLimit_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
+        const QString cjk = QString::fromUtf8("\xE5\xBA\x97");       // three bytes in UTF-8
+        const QString house = QString::fromUtf8("\xF0\x9F\x8F\xA0"); // a surrogate pair, four
+        const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+        QTest::newRow("255 bytes stay") << QString(251, 'a') << 1 << QString(251, 'a') + ".kml";
+        QTest::newRow("300 letters") << QString(300, 'a') << 1 << QString(251, 'a') + ".kml";
+        QTest::newRow("300 letters, numbered")
+            << QString(300, 'a') << 2 << QString(247, 'a') + " (2).kml";
+        QTest::newRow("300 letters, number 1000")
+            << QString(300, 'a') << 1000 << QString(244, 'a') + " (1000).kml";
+        QTest::newRow("84 CJK characters") << cjk.repeated(84) << 1 << cjk.repeated(83) + ".kml";
+        QTest::newRow("4,096 characters")
+            << ("12/14 " + cjk + " Main St ").repeated(320).left(4096) << 1
+            << ("1214 " + cjk + " Main St ").repeated(14) + "1214 " + cjk + " Main.kml";
+        QTest::newRow("a cut inside a three-byte character")
+            << "a" + euro.repeated(90) << 1 << "a" + euro.repeated(83) + ".kml";
+        QTest::newRow("never half a surrogate pair")
+            << "ab" + house.repeated(100) << 1 << "ab" + house.repeated(62) + ".kml";
+        QTest::newRow("removed characters do not count")
+            << QString(251, 'a') + "???" << 1 << QString(251, 'a') + ".kml";
+    }
+    void longAddressesAreCutToTheNameLimit() {
+        QFETCH(QString, address);
+        QFETCH(int, number);
+        QFETCH(QString, name);
+        const QString cut = kmlFileName(address, number, 255);
+        QCOMPARE(cut, name);
+        QVERIFY(cut.toUtf8().size() <= 255);
+        QVERIFY(!cut.startsWith('.'));
     }
 
     void edgeRows() {
@@ -137,7 +180,7 @@ private Q_SLOTS:
         e.panel.exportKml();
         QDir folder(dir.path());
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 2);
-        const QByteArray empty = readBytes(dir.filePath(".kml"));
+        const QByteArray empty = readBytes(dir.filePath("No address.kml"));
         QVERIFY(empty.contains("\t<name></name>\r\n"));
         QVERIFY(empty.contains("\t\t<longitude></longitude>\r\n\t\t<latitude></latitude>\r\n"));
         QVERIFY(empty.contains("<coordinates>,,0</coordinates>"));
@@ -172,7 +215,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QStringList>("files"); // row by row
         QTest::newRow("empty addresses")
-            << QStringList{"", "", ""} << QStringList{".kml", " (2).kml", " (3).kml"};
+            << QStringList{"", "", "."}
+            << QStringList{"No address.kml", "No address (2).kml", "No address (3).kml"};
+        // Cut to the same name, long addresses still get a file each. (Cut to 248 bytes here:
+        // 255 less the room the replacing of a file needs.)
+        QTest::newRow("long addresses alike up to the cut")
+            << QStringList{QString(260, 'a') + "1", QString(260, 'a') + "2", QString(250, 'a')}
+            << QStringList{QString(244, 'a') + ".kml", QString(240, 'a') + " (2).kml",
+                           QString(240, 'a') + " (3).kml"};
         QTest::newRow("a later number taken first")
             << QStringList{"a", "a (3)", "a", "a", "a"}
             << QStringList{"a.kml", "a (3).kml", "a (2).kml", "a (4).kml", "a (5).kml"};
@@ -240,21 +290,72 @@ private Q_SLOTS:
         QVERIFY(e.boxes.shown().isEmpty());
     }
 
-    void aFileThatCannotBeWrittenStopsTheExportThere() {
+    // Every row of the selection gets its file in a real folder, whatever its address: long
+    // ones, hidden ones and empty ones; and a second export writes over them.
+    void everyRowIsWrittenWithAValidName() {
+        QTemporaryDir dir;
+        Export e;
+        const QString cjk = QString::fromUtf8("\xE5\xBA\x97");
+        const QStringList addresses = {QString(300, 'a'),
+                                       cjk.repeated(84),
+                                       ("12/14 " + cjk + " Main St ").repeated(320).left(4096),
+                                       "",
+                                       ".profile",
+                                       "Last St"};
+        for (int i = 0; i < addresses.size(); ++i)
+            e.add(addresses[i], QString::number(i), "0");
+        e.dialogs.folderAnswer = dir.path();
+        for (int run = 0; run < 2; ++run) {
+            e.panel.exportKml();
+            QVERIFY2(e.boxes.shown().isEmpty(), qPrintable(e.boxes.texts().join('\n')));
+            QCOMPARE(e.view.statusText(RunView::ActivityPanel),
+                     QString("KML files exported successfully!"));
+        }
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), addresses.size());
+        QStringList names(addresses.size());
+        for (const QString& file : files) {
+            QVERIFY2(file.toUtf8().size() <= 255 && !file.startsWith('.'), qPrintable(file));
+            const QByteArray bytes = readBytes(dir.filePath(file));
+            const qsizetype at = bytes.indexOf("<coordinates>") + 13;
+            names[bytes.mid(at, bytes.indexOf(',', at) - at).toInt()] = file;
+            // The placemark keeps the whole address.
+            QVERIFY(bytes.contains(
+                "<name>" + addresses[bytes.mid(at, bytes.indexOf(',', at) - at).toInt()].toUtf8() +
+                "</name>"));
+        }
+        QVERIFY(names[0].startsWith(QString(240, 'a')));
+        QVERIFY(names[1].startsWith(cjk.repeated(80)));
+        QVERIFY(names[2].startsWith("1214 " + cjk + " Main St 1214"));
+        QCOMPARE(names[3], QString("No address.kml"));
+        QCOMPARE(names[4], QString("profile.kml"));
+        QCOMPARE(names[5], QString("Last St.kml"));
+    }
+
+    // A file that could not be written stopped the export there: the rows after it got no file.
+    // Now every other row is written, and the failures are told together at the end.
+    void aFileThatCannotBeWrittenStopsNoOther() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("2 Second St.kml")); // a folder where the file goes
+        QVERIFY(QDir(dir.path()).mkdir("4 Fourth St.kml"));
         Export e;
         e.add("1 First St");
         e.add("2 Second St");
         e.add("3 Third St");
+        e.add("4 Fourth St");
+        e.add("5 Fifth St");
         e.dialogs.folderAnswer = dir.path();
         e.panel.exportKml();
+        for (const char* written : {"1 First St.kml", "3 Third St.kml", "5 Fifth St.kml"})
+            QVERIFY2(QFileInfo(dir.filePath(written)).isFile(), written);
         QCOMPARE(e.boxes.shown().size(), 1);
         QCOMPARE(e.boxes.shown().first().kind, MessageBoxes::Kind::Error);
         const QString error = e.boxes.shown().first().text;
-        QVERIFY2(error.contains("2 Second St.kml"), qPrintable(error));
-        QVERIFY(QFile::exists(dir.filePath("1 First St.kml")));
-        QVERIFY(!QFile::exists(dir.filePath("3 Third St.kml")));
+        QVERIFY2(error.startsWith("2 of 5 KML files could not be written:\n"), qPrintable(error));
+        QVERIFY2(error.contains(dir.filePath("2 Second St.kml")) &&
+                     error.contains(dir.filePath("4 Fourth St.kml")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains("First") && !error.contains("Third"), qPrintable(error));
         QCOMPARE(e.view.statusText(RunView::ActivityPanel), QString("Exporting data as KML..."));
     }
 };

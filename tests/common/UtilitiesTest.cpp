@@ -137,6 +137,101 @@ private Q_SLOTS:
         QCOMPARE(empty.remaining(), QStringLiteral("b"));
     }
 
+    // A quote escaped inside a string of a reply ended its value: "A+B \"Quote\" Shop" was
+    // listed as "A+B \". A quote ends the value only after an even number of backslashes.
+    void aQuotedValueEndsAtAQuoteThatIsNotEscaped_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("value"); // as written
+        QTest::addColumn<QString>("rest");  // the working text after the cut
+        QTest::newRow("plain") << "{\"name\":\"Shop\",\"x\":1}"
+                               << "Shop"
+                               << "\",\"x\":1}";
+        QTest::newRow("escaped quotes") << "{\"name\":\"A+B \\\"Quote\\\" Shop\",\"x\":1}"
+                                        << "A+B \\\"Quote\\\" Shop"
+                                        << "\",\"x\":1}";
+        QTest::newRow("escaped backslash before the end") << "{\"name\":\"C:\\\\\",\"x\":\"y\"}"
+                                                          << "C:\\\\"
+                                                          << "\",\"x\":\"y\"}";
+        QTest::newRow("escaped backslash, then an escaped quote")
+            << "{\"name\":\"a\\\\\\\"b\",\"x\":1}"
+            << "a\\\\\\\"b"
+            << "\",\"x\":1}";
+        QTest::newRow("empty") << "{\"name\":\"\",\"x\":1}"
+                               << ""
+                               << "\",\"x\":1}";
+        QTest::newRow("caseless start marker") << "{\"NAME\":\"Shop\"}"
+                                               << "Shop"
+                                               << "\"}";
+        QTest::newRow("no end: the text stays after the marker") << "{\"name\":\"a\\\""
+                                                                 << ""
+                                                                 << "a\\\"";
+        QTest::newRow("no start marker") << "{\"title\":\"a\"}"
+                                         << ""
+                                         << "{\"title\":\"a\"}";
+    }
+    void aQuotedValueEndsAtAQuoteThatIsNotEscaped() {
+        QFETCH(QString, reply);
+        QFETCH(QString, value);
+        QFETCH(QString, rest);
+        WorkingText w(reply);
+        QCOMPARE(ExtractQuotedValue(QStringLiteral("\"name\":\""), w), value);
+        QCOMPARE(w.remaining(), rest);
+    }
+
+    // Quoted cuts read strictly in order like the others, and an escaped quote early in the
+    // text does not hide a later value.
+    void quotedValuesAreReadInOrder() {
+        WorkingText w(QStringLiteral("{\"a\":\"1\\\"\",\"b\":\"2\",\"a\":\"3\"}"));
+        QCOMPARE(ExtractQuotedValue(QStringLiteral("\"b\":\""), w), QStringLiteral("2"));
+        QCOMPARE(ExtractQuotedValue(QStringLiteral("\"a\":\""), w), QStringLiteral("3"));
+        QCOMPARE(ExtractQuotedValue(QStringLiteral("\"b\":\""), w), QString());
+        WorkingText copy(QStringLiteral("{\"a\":\"1\\\"\",\"b\":\"2\"}"));
+        WorkingText saved = copy;
+        QCOMPARE(ExtractQuotedValue(QStringLiteral("\"a\":\""), copy), QStringLiteral("1\\\""));
+        QCOMPARE(ExtractQuotedValue(QStringLiteral("\"a\":\""), saved), QStringLiteral("1\\\""));
+    }
+
+    void escapesAreDecoded_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("decoded");
+        const QString fffd(QChar(0xFFFD));
+        QTest::newRow("none") << "Shop"
+                              << "Shop";
+        QTest::newRow("quote") << "A+B \\\"Quote\\\" Shop"
+                               << "A+B \"Quote\" Shop";
+        QTest::newRow("backslash") << "C:\\\\dir"
+                                   << "C:\\dir";
+        QTest::newRow("solidus") << "https:\\/\\/example.test\\/p"
+                                 << "https://example.test/p";
+        QTest::newRow("controls") << "\\b\\f\\n\\r\\t"
+                                  << "\b\f\n\r\t";
+        QTest::newRow("u escape, either case") << "Caf\\u00e9 \\u00C9" << u"Café É"_qs;
+        QTest::newRow("u escape of a tag") << "1 Main St\\u003cbr\\/\\u003eBoston"
+                                           << "1 Main St<br/>Boston";
+        QTest::newRow("surrogate pair") << "\\ud83c\\udfe0!" << u"\U0001F3E0!"_qs;
+        QTest::newRow("lone high surrogate") << "a\\ud83cb"
+                                             << "a" + fffd + "b";
+        QTest::newRow("high surrogate before another escape") << "\\ud83c\\u0041" << fffd + "A";
+        QTest::newRow("lone low surrogate") << "\\udfe0a" << fffd + "a";
+        QTest::newRow("two high surrogates") << "\\ud83c\\ud83c\\udfe0" << fffd + u"\U0001F3E0"_qs;
+        QTest::newRow("malformed u escape") << "a\\u00g9b"
+                                            << "a" + fffd + "g9b";
+        QTest::newRow("u escape cut at the end") << "a\\u00e"
+                                                 << "a" + fffd;
+        QTest::newRow("u alone at the end") << "a\\u"
+                                            << "a" + fffd;
+        QTest::newRow("not an escape stays") << "a\\x\\"
+                                             << "a\\x\\";
+        QTest::newRow("escaped backslash before u") << "\\\\u0041"
+                                                    << "\\u0041";
+        QTest::newRow("NUL") << "a\\u0000b" << QString("a") + QChar(0) + "b";
+    }
+    void escapesAreDecoded() {
+        QFETCH(QString, written);
+        QFETCH(QString, decoded);
+        QCOMPARE(DecodeEscapes(written), decoded);
+    }
+
     void compareAndUpperCaseFoldOnlyAsciiLetters() {
         QCOMPARE(UpperCaseAscii(QString::fromUtf8("caf\u00E9-x")),
                  QString::fromUtf8("CAF\u00E9-X"));

@@ -12,7 +12,6 @@
 #include "platform/DataProtection.h"
 #include "support/ActivityTexts.h"
 #include "support/ScriptedFileDialogs.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>
@@ -35,8 +34,7 @@ struct Fixture {
     RunState state;
     RunView view;
     DataProtection protection{home.filePath("config/protection.key"), "machine-1"};
-    ScriptedMessageBoxes boxes;
-    DataFiles files{lists, settings, state, view, protection, boxes};
+    DataFiles files{lists, settings, state, view, protection};
 
     Fixture() { files.prepareFolder(home.filePath("appdata"), 0); }
     QString file(const char* name) const { return files.filePath(name); }
@@ -95,7 +93,7 @@ private Q_SLOTS:
         f.lists.categories.append("Dentist", true);
         f.lists.locations.append("Boston");
         QSignalSpy spy(&f.view, &RunView::statusTextChanged);
-        f.files.autosave();
+        QVERIFY(f.files.autosave().isEmpty());
         QCOMPARE(activityTexts(spy), (QStringList{"Saving data automatically...", "Data saved!"}));
         QCOMPARE(readBytes(f.file(datafile::TempItems)).count('^'), 16);
         QCOMPARE(readBytes(f.file(datafile::TempTasks)), QByteArray("Dentist^Boston^^^\r\n"));
@@ -161,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(f.state.tempTasksPath, savedTasks));
         QVERIFY(writeBytes(f.state.tempItemsPath, savedItems));
         change(f);
-        f.files.autosave();
+        const KeptSavedRun kept = f.files.autosave();
         QCOMPARE(f.view.statusText(RunView::ActivityPanel), QString("Data saved!"));
         QCOMPARE(readBytes(f.state.tempTasksPath), tasksFile);
         QCOMPARE(readBytes(f.state.tempItemsPath) == savedItems, resultsKept);
@@ -170,17 +168,20 @@ private Q_SLOTS:
         const QStringList keptItems = QDir(f.files.folder()).entryList({"tempitems.*.csv"});
         QCOMPARE(keptTasks.size(), keptAside ? 1 : 0);
         QCOMPARE(keptItems.size(), keptAside ? 1 : 0);
-        QCOMPARE(f.boxes.shown().size(), keptAside ? 1 : 0);
+        QCOMPARE(kept.isEmpty(), !keptAside);
         if (keptAside) {
-            QCOMPARE(readBytes(f.files.folder() + "/" + keptTasks.first()), savedTasks);
-            QCOMPARE(readBytes(f.files.folder() + "/" + keptItems.first()), savedItems);
+            QCOMPARE(kept.tasks, f.files.folder() + "/" + keptTasks.first());
+            QCOMPARE(kept.results, f.files.folder() + "/" + keptItems.first());
+            QCOMPARE(readBytes(kept.tasks), savedTasks);
+            QCOMPARE(readBytes(kept.results), savedItems);
         }
     }
 
     // A Start without "c" and a Stop replaced an earlier saved run of 2,999 tasks and 3
     // results without a word. It is kept aside by rename under names Load Tasks and the
-    // results load list, told once, and the files written after are this session's own.
-    void aSavedRunNotLoadedIsKeptAsideOnceAndTold() {
+    // results load list, answered once for the caller to tell, and the files written after
+    // are this session's own.
+    void aSavedRunNotLoadedIsKeptAsideOnce() {
         Fixture f;
         const QByteArray savedTasks = "Saved^Rome^^^\r\nOther^Oslo^NO^^\r\n";
         const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1^place-1\r\n";
@@ -194,7 +195,7 @@ private Q_SLOTS:
             QVERIFY(writeBytes(f.files.folder() + "/temptasks." + taken + ".tsk", "taken"));
         }
         f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
-        f.files.autosave();
+        const KeptSavedRun kept = f.files.autosave();
 
         QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Dentist^Boston^^^\r\n"));
         QVERIFY(!QFile::exists(f.state.tempItemsPath));
@@ -215,14 +216,8 @@ private Q_SLOTS:
         QCOMPARE(readBytes(itemsKept), savedItems);
         QVERIFY(stamp <= tasksName.mid(10, 15));
 
-        QCOMPARE(f.boxes.shown().size(), 1);
-        QCOMPARE(f.boxes.shown().first().kind, MessageBoxes::Kind::Information);
-        QCOMPARE(
-            f.boxes.texts().first(),
-            QString("The run saved earlier was not loaded in this session, so it was kept "
-                    "aside before this session saved its own:\n\nPending tasks: \"%1\" "
-                    "(\"Load Tasks\" opens it)\nResults: \"%2\"")
-                .arg(QDir::toNativeSeparators(tasksKept), QDir::toNativeSeparators(itemsKept)));
+        QCOMPARE(kept.tasks, tasksKept);
+        QCOMPARE(kept.results, itemsKept);
 
         // The kept files give the earlier run back.
         SessionLists loaded;
@@ -239,10 +234,9 @@ private Q_SLOTS:
         const QStringList keptBefore = QDir(f.files.folder()).entryList(keptNames);
         f.lists.results.append(makeRecord("new"));
         f.lists.tasks.removeAt(0);
-        f.files.autosave();
+        QVERIFY(f.files.autosave().isEmpty());
         f.lists.tasks.addNew({"Florist", "Boston", "", "", ""});
-        f.files.autosave();
-        QCOMPARE(f.boxes.shown().size(), 1);
+        QVERIFY(f.files.autosave().isEmpty());
         QCOMPARE(QDir(f.files.folder()).entryList(keptNames), keptBefore);
         QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Florist^Boston^^^\r\n"));
         QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
@@ -274,60 +268,77 @@ private Q_SLOTS:
             QVERIFY(writeBytes(f.state.tempItemsPath, items));
         f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
         f.lists.results.append(makeRecord("new"));
-        f.files.autosave();
+        const KeptSavedRun kept = f.files.autosave();
         const QStringList keptTasks = QDir(f.files.folder()).entryList({"temptasks.*.tsk"});
         const QStringList keptItems = QDir(f.files.folder()).entryList({"tempitems.*.csv"});
         QCOMPARE(keptTasks.size(), tasksKept ? 1 : 0);
         QCOMPARE(keptItems.size(), itemsKept ? 1 : 0);
-        QCOMPARE(f.boxes.shown().size(), tasksKept || itemsKept ? 1 : 0);
-        if (!f.boxes.shown().isEmpty()) {
-            QCOMPARE(f.boxes.texts().first().contains("Pending tasks:"), tasksKept);
-            QCOMPARE(f.boxes.texts().first().contains("Results:"), itemsKept);
-        }
+        QCOMPARE(!kept.tasks.isEmpty(), tasksKept);
+        QCOMPARE(!kept.results.isEmpty(), itemsKept);
         QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Dentist^Boston^^^\r\n"));
         QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
     }
 
-    // When the saved tasks cannot be renamed (every name beside them taken here, since root
-    // ignores folder permissions), they are not written over: their save fails, told as such,
-    // and the next autosave tries again.
-    void aSavedRunThatCannotBeKeptAsideIsNotWrittenOver() {
+    // When the results were renamed aside and the tasks could not be, the new results went
+    // beside the old tasks, and a later resume joined them. The saved run is kept aside as a
+    // pair or not at all: when either rename fails (every name beside that file taken here,
+    // since root ignores folder permissions), neither file is written over, the failure is
+    // told, and the next autosave tries again.
+    void aSavedRunIsKeptAsideAsAPairOrNotAtAll_data() {
+        QTest::addColumn<QString>("refused"); // the file whose every kept name is taken
+        QTest::newRow("the tasks cannot be renamed") << "temptasks";
+        QTest::newRow("the results cannot follow the tasks") << "tempitems";
+    }
+    void aSavedRunIsKeptAsideAsAPairOrNotAtAll() {
+        QFETCH(QString, refused);
         Fixture f;
         const QByteArray savedTasks = "Saved^Rome^^^\r\n";
+        const QByteArray savedItems = "Bakery^^^Crumb^^^^^^^^^^^^^http://127.0.0.1/d/1\r\n";
         QVERIFY(writeBytes(f.state.tempTasksPath, savedTasks));
+        QVERIFY(writeBytes(f.state.tempItemsPath, savedItems));
+        const QString extension = refused == "temptasks" ? ".tsk" : ".csv";
         const QDateTime now = QDateTime::currentDateTime();
         QStringList taken;
         for (int s = 0; s < 10; ++s) {
             const QString stamp = now.addSecs(s).toString("yyyyMMdd-hhmmss");
             for (int n = 1; n <= 100; ++n)
-                taken.append(f.files.folder() + "/temptasks." + stamp +
-                             (n > 1 ? "-" + QString::number(n) : QString()) + ".tsk");
+                taken.append(f.files.folder() + "/" + refused + "." + stamp +
+                             (n > 1 ? "-" + QString::number(n) : QString()) + extension);
         }
         for (const QString& name : taken)
             QVERIFY(writeBytes(name, ""));
+        const QStringList before = f.folderEntries();
         f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
         f.lists.results.append(makeRecord("new"));
         try {
-            f.files.autosave();
+            (void)f.files.autosave();
             QFAIL("no error");
-        } catch (const AppError& e) {
-            QVERIFY2(e.message().contains("temptasks.dat\" was not saved") &&
-                         e.message().contains("could not be kept aside"),
+        } catch (const AutosaveError& e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(f.state.tempTasksPath)) &&
+                         e.message().contains(QDir::toNativeSeparators(f.state.tempItemsPath)) &&
+                         e.message().contains("could not be kept aside") &&
+                         e.message().contains("not saved"),
                      qPrintable(e.message()));
+            QVERIFY(e.kept().isEmpty());
         }
         QCOMPARE(readBytes(f.state.tempTasksPath), savedTasks);
-        QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
+        QCOMPARE(readBytes(f.state.tempItemsPath), savedItems);
+        QStringList after = f.folderEntries();
+        after.removeOne("sett.dat");
+        after.removeOne("categories.dat");
+        after.removeOne("locations.dat");
+        QCOMPARE(after, before); // nothing renamed, nothing new beside the saved run
         QVERIFY(QFile::exists(f.file(datafile::CheckMarks)));
-        QCOMPARE(f.boxes.shown().size(), 0); // nothing was kept aside
+        QCOMPARE(f.view.statusText(RunView::ActivityPanel),
+                 QString("Saving data automatically..."));
 
         for (const QString& name : taken)
             QVERIFY(QFile::remove(name));
-        f.files.autosave();
+        const KeptSavedRun kept = f.files.autosave();
         QCOMPARE(readBytes(f.state.tempTasksPath), QByteArray("Dentist^Boston^^^\r\n"));
-        const QStringList kept = QDir(f.files.folder()).entryList({"temptasks.*.tsk"});
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(readBytes(f.files.folder() + "/" + kept.first()), savedTasks);
-        QCOMPARE(f.boxes.shown().size(), 1);
+        QVERIFY(readBytes(f.state.tempItemsPath).startsWith("new"));
+        QCOMPARE(readBytes(kept.tasks), savedTasks);
+        QCOMPARE(readBytes(kept.results), savedItems);
     }
 
     void aFailingFileIsToldAndTheOthersAreStillWritten() {
@@ -337,7 +348,7 @@ private Q_SLOTS:
         f.lists.tasks.addNew({"Dentist", "Boston", "", "", ""});
         QVERIFY(QDir(f.files.folder()).mkdir(datafile::CheckMarks)); // cannot be replaced
         try {
-            f.files.autosave();
+            (void)f.files.autosave();
             QFAIL("no error");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains("sett.dat"), qPrintable(e.message()));
@@ -358,7 +369,7 @@ private Q_SLOTS:
         f.state.tempTasksPath = f.home.filePath("missing/temptasks.dat");
         f.state.tempItemsPath = f.home.filePath("gone/tempitems.dat");
         try {
-            f.files.autosave();
+            (void)f.files.autosave();
             QFAIL("no error");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains("temptasks.dat"), qPrintable(e.message()));

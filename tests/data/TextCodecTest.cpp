@@ -42,11 +42,11 @@ private Q_SLOTS:
         const QString fffd(QChar(0xFFFD));
         QTest::newRow("UTF-8 mark, incomplete last character")
             << QByteArray("\xEF\xBB\xBF\n\n\xDC") << "\n\n" + fffd << TextEncoding::Utf8Bom;
-        // One U+FFFD per byte left, as for the same bytes anywhere in the file.
+        // A character cut short is one U+FFFD, as for the same bytes anywhere in the file.
         QTest::newRow("UTF-8 mark, last of three bytes missing")
             << QByteArray("\xEF\xBB\xBF"
                           "a\xE2\x82")
-            << "a" + fffd + fffd << TextEncoding::Utf8Bom;
+            << "a" + fffd << TextEncoding::Utf8Bom;
         QTest::newRow("UTF-8 mark, incomplete character before a break")
             << QByteArray("\xEF\xBB\xBF\xDC\r\nb") << fffd + "\r\nb" << TextEncoding::Utf8Bom;
         QTest::newRow("UTF-16LE, odd last byte") << QByteArray("\xFF\xFE"
@@ -58,6 +58,76 @@ private Q_SLOTS:
         QTest::newRow("UTF-16LE, a mark and one byte")
             << QByteArray("\xFF\xFE\x41", 3) << fffd << TextEncoding::Utf16LE;
     }
+    // A file cut short inside a character reads as one U+FFFD where the character was, and a
+    // UTF-16 one cut inside a surrogate pair no longer keeps the lone half (a broken glyph
+    // until the next save, which wrote U+FFFD). A file of ours without the mark, cut inside
+    // its last character, reads as UTF-8 rather than its last line as Windows-1252.
+    void aCharacterCutShortReadsAsOneReplacement_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        const QString fffd(QChar(0xFFFD));
+        const auto sys = TextEncoding::SystemCodePage;
+        const QString house = QString::fromUtf8("\xF0\x9F\x8F\xA0"); // U+1F3E0, a pair
+        QTest::newRow("UTF-16LE cut after the first half of a pair")
+            << QByteArray("\xFF\xFE"
+                          "a\0\x3C\xD8",
+                          6)
+            << "a" + fffd << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16LE cut inside the second half") << QByteArray("\xFF\xFE"
+                                                                           "a\0\x3C\xD8\xE0",
+                                                                           7)
+                                                             << "a" + fffd << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16BE cut after the first half, then a line")
+            << QByteArray("\xFE\xFF\0a\xD8\x3C\0\n\0b", 10) << "a" + fffd + "\nb"
+            << TextEncoding::Utf16BE;
+        QTest::newRow("UTF-16LE lone second half")
+            << QByteArray("\xFF\xFE\xE0\xDF\n\0", 6) << fffd + "\n"
+            << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16LE whole pair stays")
+            << QByteArray("\xFF\xFE\x3C\xD8\xE0\xDF", 6) << house << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-8 mark, three of four bytes") << QByteArray("\xEF\xBB\xBF"
+                                                                       "a\xF0\x9F\x8F")
+                                                         << "a" + fffd << TextEncoding::Utf8Bom;
+        QTest::newRow("UTF-8 mark, cut character inside a line")
+            << QByteArray("\xEF\xBB\xBF"
+                          "a\xF0\x9F\x8F"
+                          "b\r\nc")
+            << "a" + fffd + "b\r\nc" << TextEncoding::Utf8Bom;
+        QTest::newRow("UTF-8 mark, stray bytes each count")
+            << QByteArray("\xEF\xBB\xBF\x80\xBF\xC0\xF5") << fffd + fffd + fffd + fffd
+            << TextEncoding::Utf8Bom;
+        QTest::newRow("UTF-8 mark, a surrogate written in UTF-8")
+            << QByteArray("\xEF\xBB\xBF\xED\xA0\x80") << fffd + fffd + fffd
+            << TextEncoding::Utf8Bom;
+        QTest::newRow("no mark, three of four bytes")
+            << QByteArray("K\xC3\xB6ln\r\na\xF0\x9F\x8F") << u"Köln\r\na"_qs + fffd << sys;
+        QTest::newRow("no mark, two of three bytes")
+            << QByteArray("a\r\n\xE2\x82") << "a\r\n" + fffd << sys;
+        QTest::newRow("no mark, a lead byte alone at the end")
+            << QByteArray("a\r\nb\xF0") << "a\r\nb" + fffd << sys;
+        // Not a character cut short: the code page still reads these.
+        QTest::newRow("no mark, a lead byte before a break")
+            << QByteArray("b\xF0\r\n") << u"bð\r\n"_qs << sys;
+        QTest::newRow("no mark, a byte no character begins with")
+            << QByteArray("a\xE0\x80") << u"aà€"_qs << sys;
+        QTest::newRow("no mark, code page line before a cut end")
+            << QByteArray("M\xFCnchen\r\na\xF0\x9F\x8F") << u"München\r\na"_qs + u"ðŸ\u008F"_qs
+            << sys;
+    }
+    void aCharacterCutShortReadsAsOneReplacement() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        const DecodedText decoded = DecodeText(bytes);
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(decoded.encoding, encoding);
+        QStringList lines;
+        QCOMPARE(ForEachDecodedLine(bytes, [&](QStringView line) { lines << line.toString(); }),
+                 encoding);
+        QCOMPARE(lines, SplitLines(text));
+    }
+
     void decodesByMarkElseUtf8ElseWindows1252() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);

@@ -201,6 +201,32 @@ private Q_SLOTS:
         QCOMPARE(s.names(), (QStringList{"after", "last"}));
     }
 
+    // A page that writes its links with "\/" (as JSON writers may) was followed as written,
+    // backslashes and all. The next link, the details links and the ids are decoded.
+    void escapedLinksAreFollowedAsDecoded() {
+        Search s;
+        const QString next = "https://places.test/places/v1/browse;context=cDI?app_id=AID";
+        const auto escaped = [](QString json) { return json.replace("/", "\\/"); };
+        s.downloader.pages[browseUrl("Pet%20Shop")] = escaped(page({item("p1")}, next));
+        s.downloader.pages[next + "&callback=xyz"] =
+            escaped(page({item("p2").replace("\"id\":\"p2\"", "\"id\":\"p\\u0032\"")}));
+        for (const QString id : {"p1", "p2"}) {
+            FakePlace place = sample(id);
+            place.name = id;
+            s.downloader.pages[detailsHref(id) + "&callback=xyz"] = escaped(details(place));
+        }
+        s.run();
+        QCOMPARE(s.downloader.requested,
+                 (QStringList{KeyUrl, geocodeUrl("Chicago%2C%20IL"), browseUrl("Pet%20Shop"),
+                              detailsHref("p1") + "&callback=xyz", next + "&callback=xyz",
+                              detailsHref("p2") + "&callback=xyz"}));
+        QCOMPARE(s.names(), (QStringList{"p1", "p2"}));
+        QCOMPARE(s.lists.results.record(0)[BusinessRecord::Website],
+                 QString("http://www.northside.example"));
+        QCOMPARE(s.lists.results.record(1)[BusinessRecord::DetailsLink], detailsHref("p2"));
+        QCOMPARE(s.lists.results.record(1).placeId, QString("p2"));
+    }
+
     // A "next" link back to a page already fetched ends the task instead of paging forever.
     void aNextLinkBackToAFetchedPageEndsTheTask() {
         Search s;
@@ -322,6 +348,24 @@ private Q_SLOTS:
                "\"}]},\"categories\":[{\"title\":\"Caf&amp;e\"}]})"
             << QStringList{"BusinessName=Caf&amp;e [1]", "FullAddress=& Co, X", "City='X'",
                            "Phone=555", "RealCategory=Caf&amp;e"};
+        // A quote escaped in a value ended it there ("A+B \"), and no escape was decoded.
+        // Values are decoded before they are cleaned. (Written with ' for ".)
+        QTest::newRow("escapes decoded, then cleaned")
+            << QString("xyz({'name':'A+B \\'Quote\\' Caf\\u00e9','view':'https:\\/\\/share.test"
+                       "\\/p1','location':{'position':[1,2],'address':{'text':'1 \\'Main\\' "
+                       "St\\u003cbr\\/\\u003eZ\\u00fcrich','house':'1','street':'Main\\tSt',"
+                       "'city':'Z\\u00FCrich','country':'\\ud83c\\udde8\\ud83c\\udded'}},"
+                       "'contacts':{'website':[{'value':'http:\\/\\/shop.example\\/a\\\\b'}]},"
+                       "'categories':[{'title':'Caf\\u00e9 \\/ Bar'}]})")
+                   .replace('\'', '"')
+            << QStringList{u"BusinessName=A+B \"Quote\" Café"_qs,
+                           "MapLink=https://share.test/p1",
+                           u"FullAddress=1 Main St, Zürich"_qs,
+                           "Address=1 Main\tSt",
+                           u"City=Zürich"_qs,
+                           u"Country=\U0001F1E8\U0001F1ED"_qs,
+                           "Website=http://shop.example/a\\b",
+                           u"RealCategory=Café / Bar"_qs};
     }
     void detailsAreReadBlockByBlock() {
         QFETCH(QString, reply);

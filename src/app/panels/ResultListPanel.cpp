@@ -101,7 +101,7 @@ void ResultListPanel::deleteSelectedCommand() {
     results.removeRows(rows);
     m_session.view().setStatusText(RunView::CountPanel, QString::number(results.count()) +
                                                             QStringLiteral(" items listed"));
-    m_session.dataFiles().autosave();
+    m_session.autosave();
 }
 
 void ResultListPanel::openWebsite() {
@@ -211,7 +211,11 @@ void ResultListPanel::exportKmlCommand() {
     if (!folder)
         return;
     // The list may have changed while the dialog was open (a run goes on meanwhile).
-    writeKmlFiles(*folder, results.model(), SelectedRows(results.selection(), results.count()));
+    // A file that could not be written stopped no other; they are told together here.
+    const Status written =
+        writeKmlFiles(*folder, results.model(), SelectedRows(results.selection(), results.count()));
+    if (!written.ok())
+        throw AppError(written.errorText());
     view.setStatusText(RunView::ActivityPanel, QStringLiteral("KML files exported successfully!"));
     ProcessMessages();
 }

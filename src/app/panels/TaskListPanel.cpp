@@ -92,7 +92,7 @@ void TaskListPanel::deleteSelectedCommand() {
     // One pass: a row the run is working on may go too; the run then finds its row gone and
     // removes nothing more.
     tasks.removeRows(highlightedRows(tasks.selection(), tasks.model().rowCount()));
-    m_session.dataFiles().autosave();
+    m_session.autosave();
 }
 
 void TaskListPanel::saveTasks() {
@@ -117,7 +117,7 @@ void TaskListPanel::loadTasks() {
         request.filter = QStringLiteral("Task files (*.tsk)|*.tsk");
         if (const std::optional<QString> fileName = m_session.seams().fileDialogs.openFile(request))
             m_session.dataFiles().loadTasks(*fileName);
-        m_session.dataFiles().autosave();
+        m_session.autosave();
     });
 }
 
@@ -128,7 +128,7 @@ void TaskListPanel::loadResults() {
         request.filter = QStringLiteral("CSVfiles (*.cdv)|*.csv");
         if (const std::optional<QString> fileName = m_session.seams().fileDialogs.openFile(request))
             m_session.dataFiles().loadResults(*fileName);
-        m_session.dataFiles().autosave();
+        m_session.autosave();
     });
 }
 
