@@ -411,7 +411,7 @@ private Q_SLOTS:
         if (command == "connection lost") {
             for (int task = 0; task < 2; ++task)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Task kept, no connection"));
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Connection failed "));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Connection failed: "));
         }
         if (command == "Stop")
             f.window.topBar().stop();
