@@ -61,9 +61,15 @@ struct HttpResult {
     // found, the proxy refused, closed or failed, the TLS handshake failed) or nothing came on
     // it before it closed or timed out. A failure after an answer began is an answer failure.
     bool unreachable = false;
+    // The failure lies with the proxy itself: it could not be reached, closed or timed out
+    // before answering, or refused the credentials.
+    bool proxyFault = false;
 
     bool ok() const { return failure == HttpFailure::None; }
 };
+
+// The errorText of a request whose proxy refused its credentials, or wanted some and got none.
+inline constexpr char ProxyAuthenticationRefused[] = "authentication refused";
 
 // Transfer events of a client, on the reading of an answer's body. work gets the number of
 // body bytes received so far. Handlers may process window messages and may call abort().
