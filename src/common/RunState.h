@@ -9,6 +9,9 @@ namespace ferrovane {
 struct RunState {
     bool stopRequested = false;
     bool runInProgress = false;
+    // Counts the runs begun (Start, the resume step): what holds for one run only is forgotten
+    // when it changes.
+    int runNumber = 0;
     int currentPage = -1;         // kept in the check-mark file
     bool resumeRequested = false; // started with "c": reload the autosave and run on
     // Started with "c" and the autosave not reloaded yet: until it is, the saved run belongs to

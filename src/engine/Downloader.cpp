@@ -60,6 +60,17 @@ QString withFirstHttpAsHttps(const QString& url) {
     return changed;
 }
 
+// What a download gets when every usable line of the random list has refused its credentials
+// in this run: the proxy's failure, before any answer.
+HttpResult everyProxyRefused() {
+    HttpResult result;
+    result.failure = HttpFailure::Proxy;
+    result.errorText = QLatin1String(ProxyAuthenticationRefused);
+    result.unreachable = true;
+    result.proxyFault = true;
+    return result;
+}
+
 // Only http and https are ever fetched (the client refuses the rest, redirects included);
 // refused here too, so that no attempt, wait or retry is spent on such an address.
 bool isWebAddress(const QString& address) {
@@ -136,11 +147,37 @@ void Downloader::pauseBetweenTries() {
     m_budgetLeft -= pause;
 }
 
-ProxySettings Downloader::requestProxy() {
-    std::optional<ProxySettings> proxy = proxyForRequest(m_settings, m_timing.randomBelow);
-    if (!proxy)
-        throw AppError(noUsableProxyText(proxyModeOf(m_settings)));
-    return *proxy;
+std::optional<ProxySettings> Downloader::requestProxy() {
+    const ProxyMode mode = proxyModeOf(m_settings);
+    if (mode != ProxyMode::Random) {
+        std::optional<ProxySettings> proxy = proxyForRequest(m_settings, m_timing.randomBelow);
+        if (!proxy)
+            throw AppError(noUsableProxyText(mode));
+        return proxy;
+    }
+    // A refusal holds for the run it came in: the user may have mended the account since.
+    if (m_drawRun != m_state.runNumber) {
+        m_drawRun = m_state.runNumber;
+        m_randomDraw.forgetRefusals();
+    }
+    const RandomProxyDraw::Draw draw =
+        m_randomDraw.draw(m_settings.RandomProxyList, m_timing.randomBelow);
+    switch (draw.outcome) {
+    case RandomProxyDraw::Outcome::Drawn:
+        return draw.proxy;
+    case RandomProxyDraw::Outcome::AllRefused:
+        return std::nullopt;
+    case RandomProxyDraw::Outcome::NoUsableLine:
+        break;
+    }
+    throw AppError(noUsableProxyText(mode));
+}
+
+void Downloader::noteRefusal(const HttpResult& page, const ProxySettings& proxy) {
+    // Drawing that line again would only be refused again.
+    if (page.proxyFault && page.errorText == QLatin1String(ProxyAuthenticationRefused) &&
+        proxyModeOf(m_settings) == ProxyMode::Random)
+        m_randomDraw.refuse(proxy);
 }
 
 void Downloader::randomWait() {
@@ -199,6 +236,7 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     clock.start();
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
     spendBudget(page, deadline, clock.elapsed());
+    noteRefusal(page, proxy);
     const AttemptEnd end = takePage(page, source);
     // The idle connection stays open for the next page of the same host: opening a fresh TCP
     // and TLS connection for every page made a run more than ten times slower. Failures drop
@@ -211,13 +249,15 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
 Downloader::AttemptEnd Downloader::secondAttempt(const QString& url, QString& source) {
     m_mainClient.closeConnections();
     // The same way out as the first attempt: the single proxy again, or a fresh draw.
-    const ProxySettings proxy = requestProxy();
+    const std::optional<ProxySettings> proxy = requestProxy();
+    if (!proxy)
+        return takePage(everyProxyRefused(), source);
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
     // A fresh client of its own: no cookies, no transfer events; Stop reaches it through
     // cutRequests.
     HttpClient fresh(m_tls);
-    fresh.setProxy(proxy);
+    fresh.setProxy(*proxy);
     const qint64 deadline = requestDeadline();
     fresh.setDeadline(deadline);
     fresh.setRedirectMaximum(RedirectMaximum);
@@ -231,6 +271,7 @@ Downloader::AttemptEnd Downloader::secondAttempt(const QString& url, QString& so
     clock.start();
     const HttpResult page = fresh.get(withFirstHttpAsHttps(url));
     spendBudget(page, deadline, clock.elapsed());
+    noteRefusal(page, *proxy);
     return takePage(page, source);
 }
 
@@ -271,10 +312,15 @@ bool Downloader::download(const QString& url, QString& source, bool useUtf8) {
                     failure = {TimeLimitPassed, false, false, {}};
                 return false;
             }
-            const ProxySettings proxy = requestProxy();
+            const std::optional<ProxySettings> proxy = requestProxy();
+            if (!proxy) {
+                takePage(everyProxyRefused(), source);
+                setActivity(QString());
+                return false;
+            }
             // Every try starts from the address as given: a plain-HTTP site whose "https:"
             // form failed once is still asked over HTTP on the next try.
-            AttemptEnd end = attemptWithMainClient(url, source, proxy);
+            AttemptEnd end = attemptWithMainClient(url, source, *proxy);
             if (end == AttemptEnd::Page)
                 return true;
             if (endedByBudget(end))
@@ -321,16 +367,24 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
             return false;
         // Through the proxy of the settings like every other request. Without a usable one
         // nothing is sent, and the fetch fails silently as a failed fetch does.
-        const std::optional<ProxySettings> proxy =
-            proxyForRequest(m_settings, m_timing.randomBelow);
-        if (!proxy)
+        std::optional<ProxySettings> proxy;
+        try {
+            proxy = requestProxy();
+        } catch (const AppError&) {
             return false;
+        }
+        if (!proxy) {
+            const QString refused = everyProxyRefused().errorText;
+            failure = {refused, true, true, refused};
+            return false;
+        }
         m_mainClient.setProxy(*proxy);
         setActivity(QStringLiteral("Getting web resource..."));
         m_view.setGaugePosition(0);
         ProcessMessages();
         if (!m_state.stopRequested) {
             const HttpResult page = m_mainClient.get(url, noCacheHeaders());
+            noteRefusal(page, *proxy);
             if (page.ok()) {
                 source = useUtf8 ? DecodeUtf8(page.body) : page.text;
                 m_lastPageAddress = page.finalUrl.toString(QUrl::FullyEncoded);

@@ -2,6 +2,7 @@
 
 #include "engine/PageDownloader.h"
 #include "engine/ProxyChoice.h"
+#include "engine/RandomProxyDraw.h"
 #include "platform/HttpClient.h"
 
 #include <QSslConfiguration>
@@ -31,8 +32,10 @@ struct DownloadTiming {
 // update check's plain GET included; nothing goes direct when the user chose a proxy. When the
 // mode has no usable proxy (a random list without a line that reads as host:port, a single
 // proxy without a host), download raises AppError: the run ends with an error box instead of
-// retrying without end. RandomDelay below 0 waits like 0; the wait is at most 2147483 seconds,
-// so its milliseconds fit a signed 32-bit number.
+// retrying without end. A random line whose proxy refused its credentials is not drawn again
+// in the run (RunState::runNumber); once every usable line has been refused, a download fails
+// at once as one without an answer, through the proxy's fault. RandomDelay below 0 waits like 0;
+// the wait is at most 2147483 seconds, so its milliseconds fit a signed 32-bit number.
 //
 // A stop (RunState::stopRequested, with cutRequests for the requests in flight) ends every
 // wait and request at once. A download cut that way counts as stopped, not as failed: there
@@ -91,8 +94,11 @@ private:
         QString proxyText;       // why that proxy could not be reached
     };
     // The proxy of the next request (not in use in no-proxy mode); AppError when the mode has
-    // no usable proxy.
-    ProxySettings requestProxy();
+    // no usable proxy, nothing when every usable line of the random list was refused in this
+    // run.
+    std::optional<ProxySettings> requestProxy();
+    // A random line whose credentials the page's proxy refused is not drawn again in the run.
+    void noteRefusal(const HttpResult& page, const ProxySettings& proxy);
     void randomWait();
     AttemptEnd attemptWithMainClient(const QString& url, QString& source,
                                      const ProxySettings& proxy);
@@ -124,6 +130,8 @@ private:
     qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left
     qint64 m_configuredDeadline = 0;
     bool m_lastCutByBudget = false; // the last request ended because the budget ran out
+    RandomProxyDraw m_randomDraw;
+    int m_drawRun = 0; // the run whose refusals m_randomDraw holds
 };
 
 } // namespace ferrovane

@@ -2,6 +2,7 @@
 
 #include "common/Settings.h"
 #include "common/WholeNumber.h"
+#include "engine/RandomProxyDraw.h"
 
 #include <QHostAddress>
 
@@ -10,10 +11,10 @@ namespace ferrovane {
 namespace {
 
 // The address inside "[...]" when it is an IPv6 address, as users write one before a port.
-std::optional<QString> bracketedIPv6(const QString& text) {
-    if (!text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
+std::optional<QString> bracketedIPv6(QStringView text) {
+    if (!text.startsWith(u'[') || !text.endsWith(u']'))
         return std::nullopt;
-    const QString address = text.mid(1, text.size() - 2);
+    const QString address = text.mid(1, text.size() - 2).trimmed().toString();
     if (QHostAddress(address).protocol() != QAbstractSocket::IPv6Protocol)
         return std::nullopt;
     return address;
@@ -37,8 +38,10 @@ bool isUsableProxy(const ProxySettings& proxy) {
 
 ProxySettings singleProxy(const Settings& settings) {
     ProxySettings proxy;
-    // Qt takes an IPv6 proxy without its brackets.
-    proxy.host = bracketedIPv6(settings.ProxyHost).value_or(settings.ProxyHost);
+    // Blanks typed around the host are no part of it. Qt takes an IPv6 proxy without its
+    // brackets.
+    const QString host = settings.ProxyHost.trimmed();
+    proxy.host = bracketedIPv6(host).value_or(host);
     proxy.port = proxyPortOf(settings.ProxyPort);
     if (settings.ProxyAuthentication) {
         proxy.authenticate = true;
@@ -48,35 +51,40 @@ ProxySettings singleProxy(const Settings& settings) {
     return proxy;
 }
 
-std::optional<ProxySettings> proxyFromRandomLine(const QString& line) {
-    QString host;
-    QString rest; // what follows the host's ":"
-    if (line.startsWith(QLatin1Char('['))) {
-        // An IPv6 address is written in brackets, as in an address bar.
-        const qsizetype close = line.indexOf(QLatin1Char(']'));
-        const std::optional<QString> address = bracketedIPv6(line.left(close + 1));
-        if (close < 0 || !address || line.mid(close + 1, 1) != QStringLiteral(":"))
+std::optional<ProxySettings> proxyFromRandomLine(const QString& written) {
+    // Read in place: a list of 100,000 lines is read whole after every change. Blanks around
+    // the host and the port are no part of them; the user name and the password are taken as
+    // written.
+    QStringView line(written);
+    while (!line.isEmpty() && line.front().isSpace())
+        line = line.mid(1);
+    // An IPv6 address is written in brackets, as in an address bar: its host ends at the first
+    // ":" after the "]".
+    const qsizetype colon =
+        line.indexOf(u':', line.startsWith(u'[') ? qMax<qsizetype>(0, line.indexOf(u']')) : 0);
+    if (colon < 0)
+        return std::nullopt;
+    ProxySettings proxy;
+    const QStringView host = line.left(colon).trimmed();
+    if (host.startsWith(u'[')) {
+        std::optional<QString> address = bracketedIPv6(host);
+        if (!address)
             return std::nullopt;
-        host = *address;
-        rest = line.mid(close + 2);
+        proxy.host = std::move(*address);
     } else {
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            return std::nullopt;
-        host = line.left(colon);
-        rest = line.mid(colon + 1);
+        proxy.host = host.toString();
     }
     // Port, user name, and the password: all that follows, ":" included.
-    const QStringList pieces = rest.split(QLatin1Char(':'));
-    ProxySettings proxy;
-    proxy.host = host;
-    proxy.port = proxyPortOf(pieces.at(0));
+    const QStringView rest = line.mid(colon + 1);
+    const qsizetype portEnd = rest.indexOf(u':');
+    proxy.port = proxyPortOf((portEnd < 0 ? rest : rest.left(portEnd)).toString());
     if (!isUsableProxy(proxy))
         return std::nullopt;
-    if (pieces.size() >= 3 && !pieces.at(1).isEmpty()) {
+    const QStringView credentials = portEnd < 0 ? QStringView() : rest.mid(portEnd + 1);
+    if (const qsizetype userEnd = credentials.indexOf(u':'); userEnd > 0) {
         proxy.authenticate = true;
-        proxy.userName = pieces.at(1);
-        proxy.password = rest.section(QLatin1Char(':'), 2);
+        proxy.userName = credentials.left(userEnd).toString();
+        proxy.password = credentials.mid(userEnd + 1).toString();
     }
     return proxy;
 }
@@ -90,17 +98,10 @@ QString proxyAddressText(const ProxySettings& proxy) {
 
 std::optional<ProxySettings> drawRandomProxy(const QStringList& lines,
                                              const RandomBelow& randomBelow) {
-    QList<qsizetype> left;
-    left.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        left.append(i);
-    while (!left.isEmpty()) {
-        const qsizetype pick = qsizetype(randomBelow(quint32(left.size())) % quint32(left.size()));
-        const qsizetype line = left.takeAt(pick);
-        if (std::optional<ProxySettings> proxy = proxyFromRandomLine(lines.at(line)))
-            return proxy;
-    }
-    return std::nullopt;
+    const RandomProxyDraw::Draw draw = RandomProxyDraw().draw(lines, randomBelow);
+    if (draw.outcome != RandomProxyDraw::Outcome::Drawn)
+        return std::nullopt;
+    return draw.proxy;
 }
 
 std::optional<ProxySettings> proxyForRequest(const Settings& settings,

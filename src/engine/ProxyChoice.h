@@ -29,7 +29,9 @@ ProxySettings singleProxy(const Settings& settings);
 // A line of the random proxy list: host:port or host:port:user:password, cut at ":"; an IPv6
 // host is written in brackets ([::1]:8080). Usable when it has a host and a port piece and
 // gives a usable proxy (a port that is not a number reads as 80); credentials when it has a
-// user name and a password piece, the password being all that follows the third ":".
+// user name and a password piece, the password being all that follows the third ":". Blanks
+// before the line and around the host and the port are ignored; the user name and the password
+// are taken as written.
 std::optional<ProxySettings> proxyFromRandomLine(const QString& line);
 
 // host:port as users write it, an IPv6 host in brackets.
@@ -38,8 +40,8 @@ QString proxyAddressText(const ProxySettings& proxy);
 // randomBelow(n) gives a whole number from 0 to n - 1, each equally likely.
 using RandomBelow = std::function<quint32(quint32 bound)>;
 
-// Draws lines at random, none twice, skipping unusable ones; the first usable line's proxy,
-// or nothing when no line is usable.
+// One draw among the usable lines, each with the same chance; nothing when no line is usable.
+// It reads the whole list: a run draws through a RandomProxyDraw, which reads it once.
 std::optional<ProxySettings> drawRandomProxy(const QStringList& lines,
                                              const RandomBelow& randomBelow);
 

@@ -24,6 +24,7 @@ public:
         m_owner.m_runActive = true;
         m_owner.m_state.stopRequested = false;
         m_owner.m_state.runInProgress = true;
+        ++m_owner.m_state.runNumber;
     }
     ~ActiveRun() {
         m_owner.m_state.runInProgress = false;

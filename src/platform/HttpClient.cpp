@@ -6,7 +6,6 @@
 #include "platform/ReplyText.h"
 #include "platform/ReplyWait.h"
 
-#include <QAuthenticator>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -46,6 +45,15 @@ bool isWebAddress(const QUrl& url) {
            (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"));
 }
 
+const QByteArray ProxyAuthorizationHeader = QByteArrayLiteral("Proxy-Authorization");
+
+// Basic credentials as the user typed them: UTF-8, which proxies take for a user name or
+// password outside Latin-1.
+QByteArray basicProxyCredentials(const ProxySettings& proxy) {
+    return QByteArrayLiteral("Basic ") +
+           (proxy.userName + QLatin1Char(':') + proxy.password).toUtf8().toBase64();
+}
+
 } // namespace
 
 HttpClient::HttpClient(const QSslConfiguration& tls)
@@ -81,10 +89,11 @@ QNetworkProxy HttpClient::networkProxy() const {
     if (!m_proxy.inUse())
         return QNetworkProxy(QNetworkProxy::NoProxy);
     QNetworkProxy proxy(QNetworkProxy::HttpProxy, m_proxy.host, quint16(m_proxy.port));
-    if (m_proxy.authenticate) {
-        proxy.setUser(m_proxy.userName);
-        proxy.setPassword(m_proxy.password);
-    }
+    // Qt is given no credentials: it would answer every refusal with them again, without end.
+    // They go out once, in the CONNECT of a tunnel (this header) and in a plain request
+    // (start()).
+    if (m_proxy.authenticate)
+        proxy.setRawHeader(ProxyAuthorizationHeader, basicProxyCredentials(m_proxy));
     return proxy;
 }
 
@@ -103,16 +112,8 @@ QNetworkAccessManager& HttpClient::manager() {
     m_manager->setProxy(networkProxy());
     m_manager->setAutoDeleteReplies(false);
     m_manager->setStrictTransportSecurityEnabled(false);
-    const ProxySettings proxy = m_proxy;
-    // Credentials come only from this manager's own proxy settings: no credentials of an
-    // earlier proxy can answer a challenge.
-    QObject::connect(m_manager.get(), &QNetworkAccessManager::proxyAuthenticationRequired,
-                     m_manager.get(), [proxy](const QNetworkProxy&, QAuthenticator* auth) {
-                         if (proxy.authenticate) {
-                             auth->setUser(proxy.userName);
-                             auth->setPassword(proxy.password);
-                         }
-                     });
+    // Nothing answers proxyAuthenticationRequired: a proxy that refuses the credentials sent
+    // ends the request.
     m_managerStale = false;
     return *m_manager;
 }
@@ -146,6 +147,10 @@ QNetworkReply* HttpClient::start(const QUrl& url, bool post, const HttpRequest& 
         networkRequest.setRawHeader(name, value);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // A plain request through the proxy carries the credentials itself; an https request
+    // must not, as it goes through the tunnel to the server.
+    if (m_proxy.inUse() && m_proxy.authenticate && url.scheme() == QStringLiteral("http"))
+        networkRequest.setRawHeader(ProxyAuthorizationHeader, basicProxyCredentials(m_proxy));
     if (!post)
         return manager().get(networkRequest);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -325,6 +330,10 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
             if (!result.ok()) {
                 result.errorText = reply->errorString();
                 result.unreachable = isUnreachable(reply->error(), result.status);
+            }
+            if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError) {
+                result.errorText = QLatin1String(ProxyAuthenticationRefused);
+                result.proxyFault = true;
             }
             // A proxy's gateway errors over plain HTTP say that it could not reach the server.
             if (m_proxy.inUse() && url.scheme() == QLatin1String("http") &&

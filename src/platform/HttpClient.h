@@ -17,10 +17,10 @@ class QUrl;
 namespace ferrovane {
 
 // Our HTTP client: blocking-looking GET and form POST whose wait keeps the window alive
-// (WaitForReply), with a proxy and Basic proxy credentials, a redirect maximum, read and
-// connect time-outs, headers sent with every request, a cookie store of its own, transfer
-// events and an abort that cuts the running transfers. TLS as ClientTlsConfiguration gives it.
-// Every reply is freed as soon as its request step ends: a run waits in nested event loops and
+// (WaitForReply), with a proxy and Basic proxy credentials (offered once per request), a redirect
+// maximum, read and connect time-outs, headers sent with every request, a cookie store of its own,
+// transfer events and an abort that cuts the running transfers. TLS as ClientTlsConfiguration gives
+// it. Every reply is freed as soon as its request step ends: a run waits in nested event loops and
 // never returns to the main one while tasks are left, so nothing may wait for a later delete.
 //
 // Settings persist from one request to the next. Requests may nest (a command run while a
@@ -94,8 +94,8 @@ private:
     HttpWorkEvents m_events;
     RedirectCheck m_redirectCheck;
     std::unique_ptr<BoundedCookieJar> m_cookies;
-    // Proxy credentials are cached per manager, so a change of proxy gets a fresh one; a
-    // manager that still carries a transfer is kept until that transfer has ended.
+    // A change of proxy gets a fresh manager, so no connection of the earlier proxy is used
+    // again; a manager that still carries a transfer is kept until that transfer has ended.
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::vector<std::unique_ptr<QNetworkAccessManager>> m_retired;
     bool m_managerStale = true;

@@ -69,6 +69,9 @@ struct HttpResult {
     bool ok() const { return failure == HttpFailure::None; }
 };
 
+// The errorText of a request whose proxy refused its credentials, or wanted some and got none.
+inline constexpr char ProxyAuthenticationRefused[] = "authentication refused";
+
 // Transfer events of a client, on the reading of an answer's body. work gets the number of
 // body bytes received so far. Handlers may process window messages and may call abort().
 struct HttpWorkEvents {

@@ -87,6 +87,12 @@ private Q_SLOTS:
             << "key service: error communicating with HTTP proxy";
         QTest::newRow("services no longer listening") << "servicesDown"
                                                       << "key service: connection refused";
+        // Offered once per request, and a refused random line once in the run.
+        QTest::newRow("proxy refusing the credentials") << "refusedCredentials"
+                                                        << "proxy: authentication refused";
+        QTest::newRow("random line whose credentials are refused")
+            << "refusedRandomLine"
+            << "proxy: authentication refused";
     }
     void aDeadConnectionKeepsEveryTask() {
         QFETCH(QString, way);
@@ -96,8 +102,11 @@ private Q_SLOTS:
         QVERIFY(services.start());
         services.applyEnvironment();
         FakeProxy proxy;
+        const bool refused = way.startsWith("refused");
         if (way == "hangUpProxy")
             proxy.hangUpEveryConnection();
+        else if (refused)
+            proxy.requireCredentials("alice", "right");
         else
             proxy.failEverything(502);
         QVERIFY(proxy.start());
@@ -110,16 +119,25 @@ private Q_SLOTS:
                 services.keys().close();
                 services.geocoder().close();
                 services.places().close();
+            } else if (way == "refusedRandomLine") {
+                w.settings().NoProxy = false;
+                w.settings().UseRandomProxy = true;
+                w.settings().RandomProxyList = {
+                    QString("127.0.0.1:%1:alice:wrong").arg(proxy.port())};
             } else {
                 w.settings().NoProxy = false;
                 w.settings().UseProxy = true;
                 w.settings().ProxyHost = "127.0.0.1";
                 w.settings().ProxyPort =
                     way == "closedProxy" ? QString("9") : QString::number(proxy.port());
+                w.settings().ProxyAuthentication = refused;
+                w.settings().ProxyUserName = "alice";
+                w.settings().ProxyPassword = "wrong";
             }
             checkTasks(w, 10, 5);
             fx.window.show();
             QTRY_VERIFY(fx.startButton()->isEnabled()); // the start-up step has ended
+            proxy.clearRecords();
 
             for (int task = 0; task < 5; ++task)
                 QTest::ignoreMessage(QtWarningMsg,
@@ -144,6 +162,14 @@ private Q_SLOTS:
             QVERIFY(saved.startsWith("Trade 0^Town 0^^^\r\nTrade 0^Town 1^^^\r\n"));
             QVERIFY(fx.boxes.shown().isEmpty());
             QVERIFY(services.importedForms().isEmpty());
+            // Once per request: each task's key and geocoder requests with their second
+            // attempts, and the update check; a refused random line once in the run.
+            if (way == "refusedRandomLine")
+                QCOMPARE(proxy.records().size(), 1);
+            else if (refused)
+                QVERIFY(proxy.records().size() <= 5 * 4 + 1);
+            for (const ProxyRecord& record : proxy.records())
+                QVERIFY(!refused || record.password == "wrong");
         }
         if (way == "servicesDown")
             return;

@@ -65,6 +65,12 @@ struct Rig : RunFixture {
         settings.UseRandomProxy = true;
         settings.RandomProxyList = lines;
     }
+
+    // Only a guard against a download that tries again without end: a test must not need it.
+    void stopAfter(int milliseconds) {
+        QTimer::singleShot(milliseconds, &guard, [this] { run.stop(); });
+    }
+    QObject guard;
 };
 
 QString proxyLine(const FakeProxy& proxy, const QString& rest = {}) {
@@ -591,18 +597,25 @@ private Q_SLOTS:
     }
 
     // A random line reaches the proxy as the user wrote it: an IPv6 host in brackets, the
-    // password with every ":" after the third.
+    // password with every ":" after the third, blanks before the host ignored.
     void randomLinesReachTheProxyAsWritten_data() {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("ipv6");
         QTest::addColumn<bool>("tls"); // https: a CONNECT tunnel
         QTest::addColumn<QString>("rest");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("three pieces: no credentials") << false << false << ":bob" << false;
-        QTest::newRow("password holding colons") << false << false << ":bob:pa:ss" << true;
-        QTest::newRow("IPv6 proxy") << true << false << ":bob:pa:ss" << true;
-        QTest::newRow("IPv6 proxy, CONNECT") << true << true << ":bob:pa:ss" << true;
+        QTest::newRow("three pieces: no credentials") << "" << false << false << ":bob" << false;
+        QTest::newRow("password holding colons") << "" << false << false << ":bob:pa:ss" << true;
+        QTest::newRow("IPv6 proxy") << "" << true << false << ":bob:pa:ss" << true;
+        QTest::newRow("IPv6 proxy, CONNECT") << "" << true << true << ":bob:pa:ss" << true;
+        QTest::newRow("IPv6 proxy after a blank") << " " << true << false << ":bob:pa:ss" << true;
+        QTest::newRow("IPv6 proxy after a tab, CONNECT")
+            << "\t" << true << true << ":bob:pa:ss" << true;
+        QTest::newRow("IPv4 proxy after blanks")
+            << " \t " << false << false << ":bob:pa:ss" << true;
     }
     void randomLinesReachTheProxyAsWritten() {
+        QFETCH(QString, before);
         QFETCH(bool, ipv6);
         QFETCH(bool, tls);
         QFETCH(QString, rest);
@@ -617,7 +630,7 @@ private Q_SLOTS:
         }
         const QString address = QString(ipv6 ? "[::1]:%1" : "127.0.0.1:%1").arg(proxy.port());
         Rig r;
-        r.useRandomProxies({"", "no colon here", address + rest, ":"});
+        r.useRandomProxies({"", "no colon here", before + address + rest, ":"});
         // A refused attempt would be retried until Stop: stop after the first one.
         QObject::connect(&r.view, &RunView::statusTextChanged, &r.view,
                          [&](int, const QString& text) {
@@ -640,6 +653,122 @@ private Q_SLOTS:
         QCOMPARE(last.password, QString(ok ? "pa:ss" : ""));
         if (ok)
             QCOMPARE(source, QString(1000, 'p'));
+    }
+
+    // Credentials beyond Latin-1 reach the proxy as typed (UTF-8), from the settings' single
+    // proxy and from a random line, in a plain request and in the CONNECT of a tunnel.
+    void credentialsReachTheProxyAsTyped_data() {
+        QTest::addColumn<bool>("random");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("single proxy, http") << false << false;
+        QTest::newRow("single proxy, CONNECT") << false << true;
+        QTest::newRow("random line, http") << true << false;
+        QTest::newRow("random line, CONNECT") << true << true;
+    }
+    void credentialsReachTheProxyAsTyped() {
+        QFETCH(bool, random);
+        QFETCH(bool, tls);
+        const QString user = QString::fromUtf8("us\xc3\xa9r");
+        const QString password =
+            QString::fromUtf8("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c \xe2\x82\xac");
+        FakeProxy proxy;
+        proxy.requireCredentials(user, password);
+        QVERIFY(proxy.start());
+        Rig r;
+        if (random) {
+            r.useRandomProxies({proxyLine(proxy, ":" + user + ":" + password)});
+        } else {
+            r.useSingleProxy(proxy.port());
+            r.settings.ProxyAuthentication = true;
+            r.settings.ProxyUserName = user;
+            r.settings.ProxyPassword = password;
+        }
+        r.stopAfter(5000);
+        QString source;
+        QVERIFY(r.downloader->download((tls ? m_https : m_http).url("/page"), source, false));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(proxy.records().size(), 1);
+        QCOMPARE(proxy.records().first().method, QByteArray(tls ? "CONNECT" : "GET"));
+        QCOMPARE(proxy.records().first().user, user);
+        QCOMPARE(proxy.records().first().password, password);
+    }
+
+    // A proxy that refuses the credentials gets them once per request, and the download ends
+    // as one without an answer, telling why: the run keeps the task. No error box.
+    void refusedCredentialsEndTheDownload_data() {
+        QTest::addColumn<bool>("random");
+        QTest::newRow("single proxy: its two attempts") << false;
+        QTest::newRow("random line: the only usable one") << true;
+    }
+    void refusedCredentialsEndTheDownload() {
+        QFETCH(bool, random);
+        FakeProxy proxy;
+        proxy.requireCredentials("alice", "right");
+        QVERIFY(proxy.start());
+        Rig r;
+        r.settings.RandomDelay = "3";
+        if (random) {
+            r.useRandomProxies({"junk", proxyLine(proxy, ":alice:wrong"), ""});
+        } else {
+            r.useSingleProxy(proxy.port());
+            r.settings.ProxyAuthentication = true;
+            r.settings.ProxyUserName = "alice";
+            r.settings.ProxyPassword = "wrong";
+        }
+        r.stopAfter(5000);
+        QString source = "old";
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QVERIFY(!r.state.stopRequested);
+        QCOMPARE(source, QString("old"));
+        QCOMPARE(r.downloader->lastFailure(), QString("authentication refused"));
+        QVERIFY(r.downloader->lastFailureUnreachable());
+        // Single: the plain request and the tunnel of the second attempt; random: the line is
+        // not drawn again, so its first request is its last in this run.
+        QCOMPARE(proxy.records().size(), random ? 1 : 2);
+        for (const ProxyRecord& record : proxy.records()) {
+            QCOMPARE(record.outcome, ProxyRecord::Outcome::Challenged);
+            QCOMPARE(record.password, QString("wrong"));
+            QCOMPARE(record.proxyAuthorizationHeaders, 1);
+        }
+        QVERIFY(m_http.exchanges().isEmpty());
+        QCOMPARE(r.activity.last(), QString());
+
+        // The next page of the run: a random list with no line left fails at once, without a
+        // wait or a request.
+        r.delays.clear();
+        QVERIFY(!r.downloader->download(m_http.url("/page"), source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("authentication refused"));
+        QVERIFY(r.downloader->lastFailureUnreachable());
+        QCOMPARE(proxy.records().size(), random ? 1 : 4);
+        QCOMPARE(r.delays.isEmpty(), random);
+        QVERIFY(!r.downloader->directDownload(m_http.url("/page"), source, false));
+        QCOMPARE(proxy.records().size(), random ? 1 : 5);
+    }
+
+    // A refused random line is left out for the rest of the run, and drawn again in the next
+    // one (the user may have mended the account in between).
+    void aRefusedLineIsLeftOutUntilTheNextRun() {
+        FakeProxy refusing;
+        refusing.requireCredentials("alice", "right");
+        FakeProxy working;
+        QVERIFY(refusing.start());
+        QVERIFY(working.start());
+        Rig r;
+        r.useRandomProxies({proxyLine(refusing, ":alice:wrong"), proxyLine(working)});
+        r.random = [](quint32) { return 0u; }; // the first line left, whenever it may be drawn
+        r.stopAfter(5000);
+        QString source;
+        for (int page = 0; page < 3; ++page) {
+            QVERIFY(r.downloader->download(m_https.url("/page"), source, false));
+            QCOMPARE(source, QString(1000, 'p'));
+        }
+        QCOMPARE(refusing.records().size(), 1);
+        QCOMPARE(m_https.exchanges().size(), 3); // every page through the working proxy
+
+        r.run.start(); // a new run, with nothing to do
+        QVERIFY(r.downloader->download(m_https.url("/page"), source, false));
+        QCOMPARE(refusing.records().size(), 2);
+        QCOMPARE(m_https.exchanges().size(), 4);
     }
 
     // A proxy that fails is never gone around: the second attempt asks for the https: form

@@ -1,4 +1,5 @@
 #include "engine/ProxyChoice.h"
+#include "engine/RandomProxyDraw.h"
 
 #include "common/Settings.h"
 #include "support/TestMain.h"
@@ -85,6 +86,31 @@ private Q_SLOTS:
         QTest::newRow("empty host and port, credentials")
             << "::bob:pw" << false << "" << 0 << false << ""
             << "";
+        // Blanks around the host and the port are no part of them; the user name and the
+        // password are taken as written.
+        QTest::newRow("leading blank")
+            << " 127.0.0.1:8080" << true << "127.0.0.1" << 8080 << false << ""
+            << "";
+        QTest::newRow("leading tab, IPv6 with credentials")
+            << "\t[::1]:3128:user:pw" << true << "::1" << 3128 << true << "user"
+            << "pw";
+        QTest::newRow("leading blank, IPv6 with credentials")
+            << " [::1]:3128:user:pw" << true << "::1" << 3128 << true << "user"
+            << "pw";
+        QTest::newRow("blanks around host and port, none after")
+            << "  proxy.example \t: 8080 \t" << true << "proxy.example" << 8080 << false << ""
+            << "";
+        QTest::newRow("blanks inside and after the brackets")
+            << "[ ::1 ] : 8080" << true << "::1" << 8080 << false << ""
+            << "";
+        QTest::newRow("credentials keep their blanks")
+            << " proxy.example : 8080 : bob : pw " << true << "proxy.example" << 8080 << true
+            << " bob "
+            << " pw ";
+        QTest::newRow("blank host") << "  :8080" << false << "" << 0 << false << ""
+                                    << "";
+        QTest::newRow("blanks only") << " \t " << false << "" << 0 << false << ""
+                                     << "";
     }
     void randomLinesAreCutAtColons() {
         QFETCH(QString, line);
@@ -122,6 +148,64 @@ private Q_SLOTS:
             drawn.insert(
                 drawRandomProxy(lines, [&](quint32 bound) { return random.bounded(bound); })->host);
         QCOMPARE(drawn, (QSet<QString>{"a", "b", "c"}));
+    }
+
+    // A draw is uniform over the usable lines not refused: its bound is their number, and a
+    // refused proxy (every line that gives it) is never drawn until the refusals are forgotten.
+    void aDrawIsAmongTheUsableLinesNotRefused() {
+        const QStringList lines{"junk", "a:1", "", "b:2:u:p", "c:3", "b:2:u:p", ":9"};
+        RandomProxyDraw draw;
+        QList<quint32> bounds;
+        QSet<QString> drawn;
+        QRandomGenerator random(11);
+        const RandomBelow randomBelow = [&](quint32 bound) {
+            bounds << bound;
+            return random.bounded(bound);
+        };
+        for (int i = 0; i < 100; ++i)
+            drawn.insert(draw.draw(lines, randomBelow).proxy.host);
+        QCOMPARE(drawn, (QSet<QString>{"a", "b", "c"}));
+        QCOMPARE(QSet<quint32>(bounds.begin(), bounds.end()), QSet<quint32>{4});
+
+        draw.refuse({"b", 2, true, "u", "p"});
+        draw.refuse({"c", 3, true, "u", "p"}); // not a line of the list: c:3 has no credentials
+        bounds.clear();
+        drawn.clear();
+        for (int i = 0; i < 100; ++i)
+            drawn.insert(draw.draw(lines, randomBelow).proxy.host);
+        QCOMPARE(drawn, (QSet<QString>{"a", "c"}));
+        QCOMPARE(QSet<quint32>(bounds.begin(), bounds.end()), QSet<quint32>{2});
+
+        draw.refuse({"a", 1, false, {}, {}});
+        draw.refuse({"c", 3, false, {}, {}});
+        QCOMPARE(draw.draw(lines, randomBelow).outcome, RandomProxyDraw::Outcome::AllRefused);
+        QCOMPARE(draw.draw({"junk", ""}, randomBelow).outcome,
+                 RandomProxyDraw::Outcome::NoUsableLine);
+
+        draw.forgetRefusals();
+        bounds.clear();
+        QCOMPARE(draw.draw(lines, randomBelow).outcome, RandomProxyDraw::Outcome::Drawn);
+        QCOMPARE(bounds, QList<quint32>{4});
+    }
+
+    // The list may change between draws (the settings dialog during a run): the draw follows
+    // it at once, and a refusal stays with the proxy it was for.
+    void aDrawFollowsAChangedList() {
+        RandomProxyDraw draw;
+        const RandomBelow first = [](quint32) { return 0u; };
+        QStringList lines{"a:1", "b:2"};
+        QCOMPARE(draw.draw(lines, first).proxy.host, QString("a"));
+        draw.refuse({"a", 1, false, {}, {}});
+        QCOMPARE(draw.draw(lines, first).proxy.host, QString("b"));
+
+        lines[1] = "c:3"; // changed in place
+        QCOMPARE(draw.draw(lines, first).proxy.host, QString("c"));
+        lines = QStringList{"x:1", "a:1"};
+        QCOMPARE(draw.draw(lines, first).proxy.host, QString("x"));
+        QCOMPARE(draw.draw(lines, [](quint32 bound) { return bound - 1; }).proxy.host,
+                 QString("x"));
+        QCOMPARE(draw.draw(QStringList{"a:1"}, first).outcome,
+                 RandomProxyDraw::Outcome::AllRefused);
     }
 
     // Every mode names the way out; a mode that asks for a proxy and has none gives nothing,
@@ -182,9 +266,15 @@ private Q_SLOTS:
         QCOMPARE(proxy.userName, QString("alice"));
         QCOMPARE(proxy.password, QString("secret"));
 
-        // An IPv6 host typed as in an address bar.
+        // An IPv6 host typed as in an address bar; blanks around the host are no part of it.
         settings.ProxyHost = "[2001:db8::1]";
         QCOMPARE(singleProxy(settings).host, QString("2001:db8::1"));
+        settings.ProxyHost = "\t[::1] ";
+        QCOMPARE(singleProxy(settings).host, QString("::1"));
+        settings.ProxyHost = " proxy.example ";
+        QCOMPARE(singleProxy(settings).host, QString("proxy.example"));
+        settings.ProxyHost = "  ";
+        QVERIFY(!isUsableProxy(singleProxy(settings)));
         settings.ProxyHost = "[proxy.example]";
         QCOMPARE(singleProxy(settings).host, QString("[proxy.example]"));
     }

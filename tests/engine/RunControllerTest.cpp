@@ -446,6 +446,28 @@ private Q_SLOTS:
                  QString("Process completed sucessfully!"));
     }
 
+    // What holds for one run only (the proxies refused in it) is forgotten when the next run
+    // begins: Start and the resumed run each begin one; a Start ignored during a run and the
+    // start-up step without a resume begin none.
+    void eachRunBegunIsCounted() {
+        RunFixture f;
+        const SavedRunFiles saved(f);
+        f.hooks.loadTasks = [&](const QString&) { f.addPending({"Baker", "Rome", "", "", ""}); };
+        QList<int> seen;
+        f.runner.onTask = [&](int) {
+            seen << f.state.runNumber;
+            f.run.start(); // ignored: a run is in progress
+        };
+        f.run.startUp();
+        f.addPending({"Florist", "Oslo", "", "", ""});
+        f.boxes.answer({true});
+        f.run.start();
+        f.state.resumeRequested = false;
+        f.run.startUp();
+        QCOMPARE(seen, (QList<int>{1, 2}));
+        QCOMPARE(f.state.runNumber, 2);
+    }
+
     void startupStepWithoutResume_data() {
         QTest::addColumn<QString>("flag");
         QTest::newRow("no argument") << "";

@@ -69,6 +69,9 @@ private:
         record.method = request.method;
         record.target = request.target;
         record.proxyAuthorization = request.header("Proxy-Authorization");
+        for (const auto& header : request.headers)
+            record.proxyAuthorizationHeaders +=
+                header.first.compare("Proxy-Authorization", Qt::CaseInsensitive) == 0 ? 1 : 0;
         if (record.proxyAuthorization.startsWith("Basic ")) {
             const QByteArray pair = QByteArray::fromBase64(record.proxyAuthorization.mid(6));
             const qsizetype colon = pair.indexOf(':');

@@ -11,10 +11,11 @@ namespace ferrovane::fakes {
 // One request as the proxy saw it.
 struct ProxyRecord {
     enum class Outcome { Forwarded, Challenged, Failed, RefusedOutsideLoopback };
-    QByteArray method;             // GET, POST, CONNECT, ...
-    QByteArray target;             // the absolute address, or host:port for CONNECT
-    QByteArray proxyAuthorization; // the header as sent; empty when none
-    QString user;                  // decoded Basic credentials; empty when none
+    QByteArray method;                 // GET, POST, CONNECT, ...
+    QByteArray target;                 // the absolute address, or host:port for CONNECT
+    QByteArray proxyAuthorization;     // the header as sent; empty when none
+    int proxyAuthorizationHeaders = 0; // how many such headers came: more than one is a fault
+    QString user;                      // decoded Basic credentials; empty when none
     QString password;
     Outcome outcome = Outcome::Forwarded;
 };

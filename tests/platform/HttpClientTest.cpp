@@ -602,40 +602,79 @@ private Q_SLOTS:
         }
     }
 
-    void proxyCredentialsAnswerTheChallenge_data() {
+    // The credentials reach the proxy once and as typed (UTF-8 outside Latin-1), in the
+    // request itself or in the CONNECT of a tunnel, and never reach the server.
+    void proxyCredentialsReachTheProxyAsTyped_data() {
         QTest::addColumn<bool>("tls");
-        QTest::newRow("http through the proxy") << false;
-        QTest::newRow("https tunnelled (CONNECT)") << true;
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        const QString user = QString::fromUtf8("us\xc3\xa9r");
+        const QString password =
+            QString::fromUtf8("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\xe2\x82\xac");
+        QTest::newRow("http through the proxy") << false << "alice"
+                                                << "s3cret:x";
+        QTest::newRow("https tunnelled (CONNECT)") << true << "alice"
+                                                   << "s3cret:x";
+        QTest::newRow("http, beyond Latin-1") << false << user << password;
+        QTest::newRow("CONNECT, beyond Latin-1") << true << user << password;
     }
-    void proxyCredentialsAnswerTheChallenge() {
+    void proxyCredentialsReachTheProxyAsTyped() {
         QFETCH(bool, tls);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
         FakeHttpServer& target = tls ? m_https : m_http;
         FakeProxy proxy;
-        proxy.requireCredentials("alice", "s3cret:x");
+        proxy.requireCredentials(user, password);
         QVERIFY(proxy.start());
         HttpClient client(this->tls());
         client.setReadTimeout(5000);
-        client.setProxy({"127.0.0.1", proxy.port(), true, "alice", "s3cret:x"});
+        client.setProxy({"127.0.0.1", proxy.port(), true, user, password});
         const HttpResult r = client.get(target.url("/page"));
         QVERIFY2(r.ok(), qPrintable(r.errorText));
-        QCOMPARE(proxy.records().last().outcome, ProxyRecord::Outcome::Forwarded);
-        QCOMPARE(proxy.records().last().user, QString("alice"));
-        QCOMPARE(proxy.records().last().password, QString("s3cret:x"));
-        QCOMPARE(proxy.records().last().method, QByteArray(tls ? "CONNECT" : "GET"));
+        QCOMPARE(proxy.records().size(), 1);
+        const ProxyRecord& seen = proxy.records().first();
+        QCOMPARE(seen.outcome, ProxyRecord::Outcome::Forwarded);
+        QCOMPARE(seen.user, user);
+        QCOMPARE(seen.password, password);
+        QCOMPARE(seen.proxyAuthorizationHeaders, 1);
+        QCOMPARE(seen.method, QByteArray(tls ? "CONNECT" : "GET"));
         QCOMPARE(target.exchanges().size(), 1);
         QVERIFY(!target.exchanges().first().request.hasHeader("Proxy-Authorization"));
     }
 
-    void wrongProxyCredentialsFail() {
+    // A proxy that refuses the credentials gets them once per request: the request ends with
+    // the reason instead of offering them again without end.
+    void refusedCredentialsAreOfferedOnce_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("authenticate");
+        QTest::newRow("http through the proxy") << false << true;
+        QTest::newRow("https tunnelled (CONNECT)") << true << true;
+        QTest::newRow("http, no credentials") << false << false;
+        QTest::newRow("CONNECT, no credentials") << true << false;
+    }
+    void refusedCredentialsAreOfferedOnce() {
+        QFETCH(bool, tls);
+        QFETCH(bool, authenticate);
         FakeProxy proxy;
         proxy.requireCredentials("alice", "right");
         QVERIFY(proxy.start());
-        HttpClient client(tls());
+        HttpClient client(this->tls());
         client.setReadTimeout(5000);
-        client.setProxy({"127.0.0.1", proxy.port(), true, "alice", "wrong"});
-        const HttpResult r = client.get(m_http.url("/page"));
-        QCOMPARE(r.failure, HttpFailure::Proxy);
-        QVERIFY(m_http.exchanges().isEmpty());
+        client.setDeadline(5000);
+        client.setProxy({"127.0.0.1", proxy.port(), authenticate, "alice", "wrong"});
+        for (int request = 1; request <= 2; ++request) {
+            const HttpResult r = client.get((tls ? m_https : m_http).url("/page"));
+            QCOMPARE(r.failure, HttpFailure::Proxy);
+            QCOMPARE(r.errorText, QString("authentication refused"));
+            QVERIFY(r.unreachable);
+            QVERIFY(r.proxyFault);
+            QCOMPARE(proxy.records().size(), request);
+            const ProxyRecord& seen = proxy.records().last();
+            QCOMPARE(seen.outcome, ProxyRecord::Outcome::Challenged);
+            QCOMPARE(seen.password, QString(authenticate ? "wrong" : ""));
+            QCOMPARE(seen.proxyAuthorizationHeaders, authenticate ? 1 : 0);
+        }
+        QVERIFY(m_http.exchanges().isEmpty() && m_https.exchanges().isEmpty());
     }
 
     void proxyChangesLeaveNothingStale() {
