@@ -34,9 +34,6 @@ constexpr int InitialRedirectMaximum = 3;
 constexpr int RedirectMaximum = 15;
 constexpr int ReadTimeout = 30000;
 constexpr int DirectReadTimeout = 60000;
-// A resolver that does not answer in this time leaves the addresses unknown; the request
-// itself then meets the same resolver.
-constexpr int HostLookupTimeout = 15000;
 constexpr qint32 SecondAttemptPause = 500;
 // The longest wait whose milliseconds fit a signed 32-bit number.
 constexpr qint32 MaxDelaySeconds = std::numeric_limits<qint32>::max() / 1000;
@@ -99,6 +96,10 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
         onRedirect(destination, number);
     };
     m_mainClient.setWorkEvents(events);
+    m_mainClient.setHostLookup(
+        [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
+            return lookUp(host, waitMs, endEarly);
+        });
 }
 
 void Downloader::setActivity(const QString& text) {
@@ -202,6 +203,10 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     fresh.setDeadline(deadline);
     fresh.setRedirectMaximum(RedirectMaximum);
     fresh.setRedirectCheck(m_redirectCheck);
+    fresh.setHostLookup(
+        [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
+            return lookUp(host, waitMs, endEarly);
+        });
     fresh.setReadTimeout(ReadTimeout);
     fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
     fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
@@ -325,10 +330,18 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
 }
 
 QList<QHostAddress> Downloader::hostAddresses(const QString& host) {
+    return lookUp(host, HostLookupLimitMs, {});
+}
+
+QList<QHostAddress> Downloader::lookUp(const QString& host, int waitMs,
+                                       const std::function<bool()>& endEarly) {
+    waitMs = std::clamp(waitMs, 1, HostLookupLimitMs);
     if (m_hostLookup)
-        return m_hostLookup(host);
+        return m_hostLookup(host, waitMs);
     return LookUpHost(
-               host, [this] { return m_state.stopRequested; }, HostLookupTimeout)
+               host,
+               [this, &endEarly] { return m_state.stopRequested || (endEarly && endEarly()); },
+               waitMs)
         .addresses;
 }
 

@@ -54,12 +54,14 @@ public:
         return !m_lastFailure.text.isEmpty() && m_lastFailure.unreachable;
     }
     void setTimeBudget(qint64 milliseconds) override { m_budgetLeft = milliseconds; }
-    // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
+    // Looked up by the system's resolver while the window stays alive, at most
+    // HostLookupLimitMs; a stop ends the wait. The redirect rule of both clients looks names
+    // up the same way.
     QList<QHostAddress> hostAddresses(const QString& host) override;
-    // Answers hostAddresses in place of the system's resolver (tests); empty restores it.
-    void setHostLookup(std::function<QList<QHostAddress>(const QString& host)> lookUp) {
-        m_hostLookup = std::move(lookUp);
-    }
+    // Answers lookups in place of the system's resolver (tests): the name and the longest
+    // time the answer may take; empty restores the resolver.
+    using HostLookup = std::function<QList<QHostAddress>(const QString& host, int waitMs)>;
+    void setHostLookup(HostLookup lookUp) { m_hostLookup = std::move(lookUp); }
 
     // Cuts the requests in flight, the main client's and a second attempt's (Stop, window
     // close), whether or not bytes are moving.
@@ -98,6 +100,9 @@ private:
     // Takes a request's time off the budget. A request cut at what was left of the budget
     // spends it, also when a coarse timer ended it a little early.
     void spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed);
+    // A lookup for hostAddresses or for a client's redirect rule.
+    QList<QHostAddress> lookUp(const QString& host, int waitMs,
+                               const std::function<bool()>& endEarly);
 
     const Settings& m_settings;
     RunState& m_state;
@@ -108,7 +113,7 @@ private:
     HttpClient* m_secondClient = nullptr; // while a second attempt runs
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
-    std::function<QList<QHostAddress>(const QString& host)> m_hostLookup;
+    HostLookup m_hostLookup;
     Failure m_lastFailure;              // of the last call that ended
     Failure* m_failure = nullptr;       // of the download in hand
     qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left

@@ -6,7 +6,7 @@
 #include "common/Settings.h"
 #include "common/Utilities.h"
 #include "engine/EmailScan.h"
-#include "engine/LinkPolicy.h"
+#include "platform/LinkPolicy.h"
 #include "engine/PageDownloader.h"
 
 #include <QUrl>

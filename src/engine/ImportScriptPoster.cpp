@@ -108,6 +108,7 @@ void ImportScriptPoster::post(const QString& url, const QByteArray& body) {
         client.setConnectTimeout(m_timeouts.connectMs);
         client.setReadTimeout(m_timeouts.readMs);
         client.setProxy(postProxy(m_settings));
+        client.setHostLookup(m_hostLookup);
         client.postForm(url, body); // the answer is read and dropped, whatever it says
     } catch (...) {
         // A failed post never stops the run.

@@ -23,8 +23,8 @@ public:
     // Where the page of the last successful download came from after redirects; empty when
     // not known.
     virtual QString lastPageAddress() const { return QString(); }
-    // Checked before every redirect of the downloads that follow (not of directDownload);
-    // empty allows all.
+    // Checked before every redirect of the downloads that follow (not of directDownload), on
+    // top of the link rule that every redirect obeys; empty adds nothing.
     virtual void setRedirectCheck(std::function<bool(const QUrl& target)> check) {
         Q_UNUSED(check);
     }
