@@ -172,6 +172,8 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     ProcessMessages();
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
+    if (const std::optional<HttpResult> unsent = unresolvedHost(url, proxy))
+        return takePage(*unsent, source);
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
     const qint64 deadline = requestDeadline();
@@ -211,6 +213,8 @@ Downloader::AttemptEnd Downloader::secondAttempt(QString& url, QString& source) 
     fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
     fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
     url = withFirstHttpAsHttps(url);
+    if (const std::optional<HttpResult> unsent = unresolvedHost(url, proxy))
+        return takePage(*unsent, source);
     const auto running = qScopeGuard(
         [this, outer = std::exchange(m_secondClient, &fresh)] { m_secondClient = outer; });
     QElapsedTimer clock;
@@ -330,19 +334,67 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
 }
 
 QList<QHostAddress> Downloader::hostAddresses(const QString& host) {
-    return lookUp(host, HostLookupLimitMs, {});
+    const qint64 left = m_budgetLeft < 0 ? qint64(HostLookupLimitMs) : m_budgetLeft;
+    return lookUp(host, int(std::min<qint64>(HostLookupLimitMs, left)), {});
 }
 
 QList<QHostAddress> Downloader::lookUp(const QString& host, int waitMs,
                                        const std::function<bool()>& endEarly) {
+    // One website asks about a name once: a link check, the redirect rule and every attempt
+    // share the answer, also a silent one. Without a budget (the services, the update check)
+    // Qt's own host cache keeps answers for a while.
+    const QString key = host.toLower();
+    const bool website = m_budgetLeft >= 0;
+    if (website) {
+        if (const auto known = m_websiteAddresses.constFind(key);
+            known != m_websiteAddresses.cend())
+            return *known;
+        if (waitMs <= 0)
+            return {};
+    }
     waitMs = std::clamp(waitMs, 1, HostLookupLimitMs);
+    const auto ended = [this, &endEarly] {
+        return m_state.stopRequested || (endEarly && endEarly());
+    };
+    // A lookup inside a request is counted with that request's time.
+    const bool inRequest = m_mainClient.busy() || m_secondClient != nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    QList<QHostAddress> addresses;
     if (m_hostLookup)
-        return m_hostLookup(host, waitMs);
-    return LookUpHost(
-               host,
-               [this, &endEarly] { return m_state.stopRequested || (endEarly && endEarly()); },
-               waitMs)
-        .addresses;
+        addresses = m_hostLookup(host, waitMs);
+    else
+        addresses = LookUpHost(host, ended, waitMs).addresses;
+    if (m_budgetLeft < 0)
+        return addresses;
+    if (!inRequest)
+        m_budgetLeft = std::max<qint64>(0, m_budgetLeft - clock.elapsed());
+    // A lookup that a stop or a cut ended has no answer to keep.
+    if (!ended())
+        m_websiteAddresses.insert(key, addresses);
+    return addresses;
+}
+
+std::optional<HttpResult> Downloader::unresolvedHost(const QString& url,
+                                                     const ProxySettings& proxy) {
+    // Through a proxy the proxy looks the name up; outside a website's budget the request
+    // looks it up itself, as it always has.
+    if (m_budgetLeft < 0 || proxy.inUse())
+        return std::nullopt;
+    const QUrl address(url);
+    const QString host = address.host();
+    if (QHostAddress literal; host.isEmpty() || literal.setAddress(host))
+        return std::nullopt;
+    // The request's own lookup would meet the same silent or empty name server again, at the
+    // cost of its whole wait.
+    if (!hostAddresses(host).isEmpty())
+        return std::nullopt;
+    HttpResult unsent;
+    unsent.failure = HttpFailure::Connection;
+    unsent.unreachable = true;
+    unsent.finalUrl = address;
+    unsent.errorText = QStringLiteral("No address known for %1").arg(host);
+    return unsent;
 }
 
 void Downloader::cutRequests() {

@@ -791,6 +791,59 @@ private Q_SLOTS:
             QVERIFY2(followed || !record.target.contains(target.toUtf8()), record.target.data());
     }
 
+    // Within one website a name is looked up once, whatever asks: the link checks, the
+    // redirect rule, every attempt. Without a proxy a name that gave no address is not asked
+    // for: the request's own lookup would only meet the same name server again. A proxy looks
+    // names up itself, so through one the request goes. The next website asks again.
+    void aWebsiteLooksEachNameUpOnce() {
+        FakeProxy proxy;
+        proxy.deliverName("gone.public.test");
+        QVERIFY(proxy.start());
+        Rig r;
+        NameTable names; // the name has no address
+        r.downloader->setHostLookup(names.lookUpWithin());
+        const QString url = QString("http://gone.public.test:%1/page").arg(m_http.port());
+        r.downloader->setTimeBudget(5000);
+        QVERIFY(r.downloader->hostAddresses("gone.public.test").isEmpty());
+        QString source = "old";
+        QVERIFY(!r.downloader->download(url, source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("No address known for gone.public.test"));
+        QVERIFY(r.downloader->lastFailureUnreachable());
+        QCOMPARE(names.count("gone.public.test"), 1);
+
+        r.useSingleProxy(proxy.port());
+        QVERIFY(r.downloader->download(url, source, false));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(names.count("gone.public.test"), 1);
+
+        r.downloader->setTimeBudget(PageDownloader::NoTimeBudget);
+        r.downloader->setTimeBudget(5000);
+        QVERIFY(r.downloader->hostAddresses("gone.public.test").isEmpty());
+        QCOMPARE(names.count("gone.public.test"), 2);
+    }
+
+    // A website's name on a silent name server costs at most the website's budget: one lookup
+    // that waits what is left of it, and no request after it. Without a budget (the services,
+    // the update check) a lookup may wait its usual 15 s.
+    void aSilentNameCostsNoMoreThanTheBudget() {
+        Rig r;
+        NameTable names;
+        names.silent = [](const QString& name) { return name == "silent.public.test"; };
+        r.downloader->setHostLookup(names.lookUpWithin());
+        r.downloader->setTimeBudget(800);
+        QString source = "old";
+        QVERIFY(!r.downloader->download("http://silent.public.test/page", source, false));
+        QCOMPARE(names.asked, QStringList{"silent.public.test"});
+        QVERIFY(names.silentTime() <= 800);
+        QVERIFY(r.downloader->timeBudgetSpent());
+        QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
+        QVERIFY(r.delays.isEmpty()); // no second attempt and its pause
+
+        r.downloader->setTimeBudget(PageDownloader::NoTimeBudget);
+        r.downloader->hostAddresses("svc.public.test");
+        QCOMPARE(names.waits.last(), HostLookupLimitMs);
+    }
+
     // Stop ends a request that waits for a server which accepted it and stays silent, and
     // ends the random wait; nothing is tried again after it.
     void aStopEndsEveryWaitAtOnce_data() {
