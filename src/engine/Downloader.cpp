@@ -34,9 +34,6 @@ constexpr int InitialRedirectMaximum = 3;
 constexpr int RedirectMaximum = 15;
 constexpr int ReadTimeout = 30000;
 constexpr int DirectReadTimeout = 60000;
-// A resolver that does not answer in this time leaves the addresses unknown; the request
-// itself then meets the same resolver.
-constexpr int HostLookupTimeout = 15000;
 constexpr qint32 SecondAttemptPause = 500;
 // The longest wait whose milliseconds fit a signed 32-bit number.
 constexpr qint32 MaxDelaySeconds = std::numeric_limits<qint32>::max() / 1000;
@@ -110,6 +107,10 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
         onRedirect(destination, number);
     };
     m_mainClient.setWorkEvents(events);
+    m_mainClient.setHostLookup(
+        [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
+            return lookUp(host, waitMs, endEarly);
+        });
 }
 
 void Downloader::setActivity(const QString& text) {
@@ -228,6 +229,8 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
     ProcessMessages();
     if (m_state.stopRequested)
         return AttemptEnd::Stopped;
+    if (const std::optional<HttpResult> unsent = unresolvedHost(url, proxy))
+        return takePage(*unsent, source);
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
     const qint64 deadline = requestDeadline();
@@ -262,14 +265,21 @@ Downloader::AttemptEnd Downloader::secondAttempt(const QString& url, QString& so
     fresh.setDeadline(deadline);
     fresh.setRedirectMaximum(RedirectMaximum);
     fresh.setRedirectCheck(m_redirectCheck);
+    fresh.setHostLookup(
+        [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
+            return lookUp(host, waitMs, endEarly);
+        });
     fresh.setReadTimeout(ReadTimeout);
     fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
     fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
+    const QString secondUrl = withFirstHttpAsHttps(url);
+    if (const std::optional<HttpResult> unsent = unresolvedHost(secondUrl, *proxy))
+        return takePage(*unsent, source);
     const auto running = qScopeGuard(
         [this, outer = std::exchange(m_secondClient, &fresh)] { m_secondClient = outer; });
     QElapsedTimer clock;
     clock.start();
-    const HttpResult page = fresh.get(withFirstHttpAsHttps(url));
+    const HttpResult page = fresh.get(secondUrl);
     spendBudget(page, deadline, clock.elapsed());
     noteRefusal(page, *proxy);
     return takePage(page, source);
@@ -404,11 +414,72 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
 }
 
 QList<QHostAddress> Downloader::hostAddresses(const QString& host) {
+    const qint64 left = m_budgetLeft < 0 ? qint64(HostLookupLimitMs) : m_budgetLeft;
+    return lookUp(host, int(std::min<qint64>(HostLookupLimitMs, left)), {});
+}
+
+QList<QHostAddress> Downloader::lookUp(const QString& host, int waitMs,
+                                       const std::function<bool()>& endEarly) {
+    // One website asks about a name once: a link check, the redirect rule and every attempt
+    // share the answer, also a silent one. Without a budget (the services, the update check)
+    // Qt's own host cache keeps answers for a while.
+    const QString key = host.toLower();
+    const bool website = m_budgetLeft >= 0;
+    if (website) {
+        if (const auto known = m_websiteAddresses.constFind(key);
+            known != m_websiteAddresses.cend())
+            return *known;
+        if (waitMs <= 0)
+            return {};
+    }
+    waitMs = std::clamp(waitMs, 1, HostLookupLimitMs);
+    const auto ended = [this, &endEarly] {
+        return m_state.stopRequested || (endEarly && endEarly());
+    };
+    // A lookup inside a request is counted with that request's time.
+    const bool inRequest = m_mainClient.busy() || m_secondClient != nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    QList<QHostAddress> addresses;
     if (m_hostLookup)
-        return m_hostLookup(host);
-    return LookUpHost(
-               host, [this] { return m_state.stopRequested; }, HostLookupTimeout)
-        .addresses;
+        addresses = m_hostLookup(host, waitMs);
+    else
+        addresses = LookUpHost(host, ended, waitMs).addresses;
+    if (m_budgetLeft < 0)
+        return addresses;
+    if (!inRequest) {
+        m_budgetLeft = std::max<qint64>(0, m_budgetLeft - clock.elapsed());
+        // A name server still silent when the budget ran out: the website's time is over, as
+        // when a request is cut.
+        if (addresses.isEmpty() && m_budgetLeft == 0)
+            m_lastCutByBudget = true;
+    }
+    // A lookup that a stop or a cut ended has no answer to keep.
+    if (!ended())
+        m_websiteAddresses.insert(key, addresses);
+    return addresses;
+}
+
+std::optional<HttpResult> Downloader::unresolvedHost(const QString& url,
+                                                     const ProxySettings& proxy) {
+    // Through a proxy the proxy looks the name up; outside a website's budget the request
+    // looks it up itself, as it always has.
+    if (m_budgetLeft < 0 || proxy.inUse())
+        return std::nullopt;
+    const QUrl address(url);
+    const QString host = address.host();
+    if (QHostAddress literal; host.isEmpty() || literal.setAddress(host))
+        return std::nullopt;
+    // The request's own lookup would meet the same silent or empty name server again, at the
+    // cost of its whole wait.
+    if (!hostAddresses(host).isEmpty())
+        return std::nullopt;
+    HttpResult unsent;
+    unsent.failure = HttpFailure::Connection;
+    unsent.unreachable = true;
+    unsent.finalUrl = address;
+    unsent.errorText = QStringLiteral("No address known for %1").arg(host);
+    return unsent;
 }
 
 void Downloader::cutRequests() {

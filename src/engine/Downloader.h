@@ -5,9 +5,11 @@
 #include "engine/RandomProxyDraw.h"
 #include "platform/HttpClient.h"
 
+#include <QHash>
 #include <QSslConfiguration>
 
 #include <functional>
+#include <optional>
 
 class QUrl;
 
@@ -61,13 +63,22 @@ public:
     bool lastFailureProxyFault() const override {
         return !m_lastFailure.text.isEmpty() && m_lastFailure.proxyFault;
     }
-    void setTimeBudget(qint64 milliseconds) override { m_budgetLeft = milliseconds; }
-    // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
-    QList<QHostAddress> hostAddresses(const QString& host) override;
-    // Answers hostAddresses in place of the system's resolver (tests); empty restores it.
-    void setHostLookup(std::function<QList<QHostAddress>(const QString& host)> lookUp) {
-        m_hostLookup = std::move(lookUp);
+    void setTimeBudget(qint64 milliseconds) override {
+        m_budgetLeft = milliseconds;
+        m_lastCutByBudget = false;
+        m_websiteAddresses.clear();
     }
+    bool timeBudgetSpent() const override { return budgetSpent(); }
+    // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
+    // While a time budget is set (one website), each name is looked up once, its wait is at
+    // most what is left of the budget, and the time it takes comes off the budget; without
+    // one a lookup waits at most HostLookupLimitMs. The redirect rule of both clients looks
+    // names up the same way.
+    QList<QHostAddress> hostAddresses(const QString& host) override;
+    // Answers lookups in place of the system's resolver (tests): the name and the longest
+    // time the answer may take; empty restores the resolver.
+    using HostLookup = std::function<QList<QHostAddress>(const QString& host, int waitMs)>;
+    void setHostLookup(HostLookup lookUp) { m_hostLookup = std::move(lookUp); }
 
     // Cuts the requests in flight, the main client's and a second attempt's (Stop, window
     // close), whether or not bytes are moving.
@@ -114,6 +125,13 @@ private:
     // Takes a request's time off the budget. A request cut at what was left of the budget
     // spends it, also when a coarse timer ended it a little early.
     void spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed);
+    // A lookup for hostAddresses or for a client's redirect rule, through the website's
+    // addresses while a budget is set.
+    QList<QHostAddress> lookUp(const QString& host, int waitMs,
+                               const std::function<bool()>& endEarly);
+    // The failure of a request that is not sent: without a proxy, to a name this website's
+    // lookups found no address for.
+    std::optional<HttpResult> unresolvedHost(const QString& url, const ProxySettings& proxy);
 
     const Settings& m_settings;
     RunState& m_state;
@@ -124,7 +142,9 @@ private:
     HttpClient* m_secondClient = nullptr; // while a second attempt runs
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
-    std::function<QList<QHostAddress>(const QString& host)> m_hostLookup;
+    HostLookup m_hostLookup;
+    // What the names of the website in hand gave; forgotten with its budget.
+    QHash<QString, QList<QHostAddress>> m_websiteAddresses;
     Failure m_lastFailure;              // of the last call that ended
     Failure* m_failure = nullptr;       // of the download in hand
     qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left

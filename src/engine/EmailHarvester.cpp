@@ -6,9 +6,10 @@
 #include "common/Settings.h"
 #include "common/Utilities.h"
 #include "engine/EmailScan.h"
-#include "engine/LinkPolicy.h"
 #include "engine/PageDownloader.h"
+#include "platform/LinkPolicy.h"
 
+#include <QSet>
 #include <QUrl>
 
 namespace ferrovane {
@@ -107,11 +108,7 @@ QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& named
     // user's random wait comes on top, so a long one does not eat the site's pages.
     const QUrl site = absoluteBase(address);
     const HostAddressLookup lookUp = hostLookupOf(m_downloader);
-    // The website is a link of the page that named it, under the same rule.
-    if (!namedBy.isEmpty() && !mayFollowLink(namedBy, site, lookUp))
-        return QString();
-    m_downloader.setRedirectCheck(
-        [site, lookUp](const QUrl& target) { return mayFollowLink(site, target, lookUp); });
+    // Every lookup of the website's names is part of its time, the first one included.
     m_downloader.setTimeBudget(m_config.budgetMilliseconds);
     const struct SiteScope {
         PageDownloader& downloader;
@@ -120,6 +117,11 @@ QString EmailHarvester::harvestWebsite(const QString& address, const QUrl& named
             downloader.setTimeBudget(PageDownloader::NoTimeBudget);
         }
     } scope{m_downloader};
+    // The website is a link of the page that named it, under the same rule.
+    if (!namedBy.isEmpty() && !mayFollowLink(namedBy, site, lookUp))
+        return QString();
+    m_downloader.setRedirectCheck(
+        [site, lookUp](const QUrl& target) { return mayFollowLink(site, target, lookUp); });
 
     QString home;
     if (!m_downloader.download(m_websiteUrl, home, false) || m_state.stopRequested) {
@@ -190,7 +192,10 @@ void EmailHarvester::findContactPages(const QString& page) {
     const QString finalAddress = m_downloader.lastPageAddress();
     const QUrl base = finalAddress.isEmpty() ? website : absoluteBase(finalAddress);
     const QUrl home = base.adjusted(QUrl::RemoveFragment);
-    QStringList pages;
+    // What costs nothing comes first: mail addresses taken, other schemes, the home page and
+    // repeats dropped.
+    QList<QUrl> candidates;
+    QSet<QString> seen;
     m_mailAddresses.clear();
     for (const QString& link : std::as_const(m_contactPages)) {
         QString written = TrimControls(link);
@@ -202,14 +207,24 @@ void EmailHarvester::findContactPages(const QString& page) {
             });
             continue;
         }
-        const HostAddressLookup lookUp = hostLookupOf(m_downloader);
-        if (!isWebAddress(target) || !mayFollowLink(website, target, lookUp) ||
-            !mayFollowLink(base, target, lookUp))
+        if (!isWebAddress(target))
             continue;
         const QUrl page = target.adjusted(QUrl::RemoveFragment);
-        if (page == home || pages.size() >= MaxContactPages)
+        if (page == home || seen.contains(page.toString(QUrl::FullyEncoded)))
             continue;
-        pages.append(page.toString(QUrl::FullyEncoded));
+        seen.insert(page.toString(QUrl::FullyEncoded));
+        candidates.append(page);
+    }
+    // Then the link rule, whose lookups are part of the website's time: only for links that
+    // could still be fetched. A refused link takes no place among the pages.
+    const HostAddressLookup lookUp = hostLookupOf(m_downloader);
+    QStringList pages;
+    for (const QUrl& page : std::as_const(candidates)) {
+        if (pages.size() >= MaxContactPages || m_downloader.timeBudgetSpent() ||
+            m_state.stopRequested)
+            break;
+        if (mayFollowLink(website, page, lookUp) && mayFollowLink(base, page, lookUp))
+            pages.append(page.toString(QUrl::FullyEncoded));
     }
     m_contactPages = pages;
 }

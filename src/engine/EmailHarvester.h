@@ -52,9 +52,10 @@ public:
     // Collects the home page's links that look like contact pages and makes them absolute,
     // relative to the home page as a browser does (after redirects, when the download routine
     // knows where the page came from). Mail links give their address instead of a page; links
-    // that are not http or https, links from a public site to a host with a loopback,
-    // private or link-local address, and links to the home page itself are dropped; at most
-    // MaxContactPages pages are kept.
+    // that are not http or https, links to the home page itself, repeats of a page, and links
+    // from a public site to a host with a loopback, private or link-local address are dropped;
+    // at most MaxContactPages pages are kept. The hosts are looked up only while a page could
+    // still be taken: below the cap, and while the website's time budget lasts.
     void findContactPages(const QString& page);
     // Appends the page's addresses that are not listed yet, up to MaxEmailAddresses.
     void extractEmailsFromPage(const QString& page);

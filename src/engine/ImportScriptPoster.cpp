@@ -118,6 +118,7 @@ HttpResult ImportScriptPoster::post(const QString& url, const QByteArray& body) 
         client.setConnectTimeout(m_timeouts.connectMs);
         client.setReadTimeout(m_timeouts.readMs);
         client.setProxy(postProxy(m_settings));
+        client.setHostLookup(m_hostLookup);
         return client.postForm(url, body); // the answer's body is dropped
     } catch (...) {
         // A failed post never stops the run.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BusinessRecord.h"
+#include "platform/HostLookup.h"
 #include "platform/HttpTypes.h"
 
 #include <QByteArray>
@@ -72,6 +73,8 @@ public:
 
     // The collection service's folder; "addlog.php" is appended. Configuration by default.
     void setCollectionServiceUrl(const QString& url) { m_collectionServiceUrl = url; }
+    // How the redirect rule of the posts looks names up; empty: the system's resolver.
+    void setHostLookup(HostResolver lookUp) { m_hostLookup = std::move(lookUp); }
 
 private:
     HttpResult post(const QString& url, const QByteArray& body);
@@ -81,6 +84,7 @@ private:
     PostTimeouts m_timeouts;
     QSslConfiguration m_tls;
     QString m_collectionServiceUrl;
+    HostResolver m_hostLookup;
     HttpClient* m_running = nullptr; // the client of the post in flight
 };
 

@@ -23,8 +23,8 @@ public:
     // Where the page of the last successful download came from after redirects; empty when
     // not known.
     virtual QString lastPageAddress() const { return QString(); }
-    // Checked before every redirect of the downloads that follow (not of directDownload);
-    // empty allows all.
+    // Checked before every redirect of the downloads that follow (not of directDownload), on
+    // top of the link rule that every redirect obeys; empty adds nothing.
     virtual void setRedirectCheck(std::function<bool(const QUrl& target)> check) {
         Q_UNUSED(check);
     }
@@ -44,8 +44,11 @@ public:
     // is cut when the budget runs out, and none starts after it. NoTimeBudget lifts it.
     virtual void setTimeBudget(qint64 milliseconds) { Q_UNUSED(milliseconds); }
     static constexpr qint64 NoTimeBudget = -1;
+    // Whether the budget set has run out: no download of it will send anything any more.
+    virtual bool timeBudgetSpent() const { return false; }
     // The addresses a host name stands for, looked up as a request would look it up; empty
-    // when they are not known (not found, no answer, a stop).
+    // when they are not known (not found, no answer, a stop). Within a time budget the lookup
+    // is part of it.
     virtual QList<QHostAddress> hostAddresses(const QString& host) {
         Q_UNUSED(host);
         return {};

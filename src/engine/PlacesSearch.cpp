@@ -10,8 +10,8 @@
 #include "common/Utilities.h"
 #include "engine/EmailHarvester.h"
 #include "engine/ImportScriptPoster.h"
-#include "engine/LinkPolicy.h"
 #include "engine/PageDownloader.h"
+#include "platform/LinkPolicy.h"
 
 #include <QScopeGuard>
 #include <QSet>

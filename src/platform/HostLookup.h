@@ -21,4 +21,14 @@ struct HostLookupResult {
 [[nodiscard]] HostLookupResult LookUpHost(const QString& name,
                                           const std::function<bool()>& endEarly, int timeoutMs);
 
+// A resolver that has not answered a name in this time is taken to be silent: the name's
+// addresses stay unknown.
+inline constexpr int HostLookupLimitMs = 15000;
+
+// How the HTTP layer learns the addresses of a name: waits at most waitMs, ends early when
+// endEarly says so, and gives no addresses when they are not known. Tests answer with their
+// own table.
+using HostResolver = std::function<QList<QHostAddress>(const QString& name, int waitMs,
+                                                       const std::function<bool()>& endEarly)>;
+
 } // namespace ferrovane

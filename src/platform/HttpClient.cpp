@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "common/Config.h"
+#include "platform/LinkPolicy.h"
 #include "platform/NetworkFailure.h"
 #include "platform/ProxyProbe.h"
 #include "platform/ReplyText.h"
@@ -187,6 +188,7 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
     const HttpWorkEvents events = m_events;
     // Taken once: a request sent from inside this one's wait may set another check.
     const RedirectCheck mayRedirect = m_redirectCheck;
+    const HostResolver resolve = m_hostLookup;
     bool post = request.method == HttpRequest::Method::PostForm;
     bool began = false;
     int redirects = 0;
@@ -270,6 +272,35 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                 QStringLiteral("Redirect to an address that is not http or https: ") +
                 target->toString();
             return result;
+        }
+        if (target) {
+            // Judged against the answer that redirected, so a chain cannot pass through a
+            // loopback service on its way from a public one into the local network.
+            const auto lookUp = [&](const QString& host) -> QList<QHostAddress> {
+                qint64 wait = HostLookupLimitMs;
+                if (m_deadline > 0)
+                    wait = std::min(wait, m_deadline - clock.elapsed());
+                if (wait <= 0 || transfer.cut)
+                    return {};
+                const auto cut = [&transfer] { return transfer.cut; };
+                return resolve ? resolve(host, int(wait), cut)
+                               : LookUpHost(host, cut, int(wait)).addresses;
+            };
+            const bool allowed = mayFollowLink(url, *target, lookUp);
+            if (transfer.cut) {
+                result.failure = HttpFailure::Aborted;
+                result.errorText = QStringLiteral("Transfer cut");
+                return result;
+            }
+            if (!allowed) {
+                result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                result.finalUrl = url;
+                result.failure = HttpFailure::InvalidRequest;
+                // The host only: a redirect's query may carry what it was given.
+                result.errorText =
+                    QStringLiteral("Redirect into the local network refused: ") + target->host();
+                return result;
+            }
         }
         if (target && mayRedirect && !mayRedirect(*target)) {
             result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

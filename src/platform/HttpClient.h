@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BoundedCookieJar.h"
+#include "platform/HostLookup.h"
 #include "platform/HttpTypes.h"
 
 #include <QSslConfiguration>
@@ -22,6 +23,11 @@ namespace ferrovane {
 // transfer events and an abort that cuts the running transfers. TLS as ClientTlsConfiguration gives
 // it. Every reply is freed as soon as its request step ends: a run waits in nested event loops and
 // never returns to the main one while tasks are left, so nothing may wait for a later delete.
+//
+// Every redirect obeys the link rule (mayFollowLink): an answer from a public address never
+// leads into loopback, private or link-local addresses, a name counting by the addresses it
+// resolves to; services on such addresses may redirect among their own kind. Its lookups are
+// part of the request: they wait at most what is left of its deadline, and abort() ends them.
 //
 // Settings persist from one request to the next. Requests may nest (a command run while a
 // request waits can send another one); each waits for its own answer.
@@ -54,8 +60,12 @@ public:
     // A header sent with every request, such as Accept or User-Agent.
     void setHeader(const QByteArray& name, const QByteArray& value);
     void setWorkEvents(HttpWorkEvents events) { m_events = std::move(events); }
-    // Consulted before every redirect of the requests sent from now on; empty allows all.
+    // Consulted before every redirect of the requests sent from now on, on top of the link
+    // rule, which it can only narrow; empty adds nothing.
     void setRedirectCheck(RedirectCheck check) { m_redirectCheck = std::move(check); }
+    // How the link rule looks names up for the requests sent from now on; empty: the system's
+    // resolver, at most HostLookupLimitMs per name.
+    void setHostLookup(HostResolver lookUp) { m_hostLookup = std::move(lookUp); }
 
     HttpResult send(const HttpRequest& request);
     HttpResult get(const QString& url, const HttpHeaders& headers = {});
@@ -93,6 +103,7 @@ private:
     HttpHeaders m_headers;
     HttpWorkEvents m_events;
     RedirectCheck m_redirectCheck;
+    HostResolver m_hostLookup;
     std::unique_ptr<BoundedCookieJar> m_cookies;
     // A change of proxy gets a fresh manager, so no connection of the earlier proxy is used
     // again; a manager that still carries a transfer is kept until that transfer has ended.

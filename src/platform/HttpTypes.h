@@ -37,7 +37,8 @@ struct HttpRequest {
 
 enum class HttpFailure {
     None,
-    InvalidRequest,   // not an http or https address (also a redirect's), or an unusable proxy port
+    InvalidRequest,   // not an http or https address (also a redirect's), a redirect refused
+                      // (link rule or the caller's check), or an unusable proxy port
     Connection,       // refused, unreachable, closed early, protocol error
     Proxy,            // the proxy refused, failed or wanted other credentials
     Tls,              // handshake failed: certificate not trusted, wrong host, old protocol

@@ -1,15 +1,18 @@
 #include "WindowFixture.h"
+#include "common/Config.h"
 #include "data/DataFolder.h"
 #include "fakes/FakePlacesServices.h"
 #include "fakes/PlacesReplies.h"
 #include "fakes/SampleWorlds.h"
 #include "platform/OsVersion.h"
+#include "support/NameTable.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -399,6 +402,50 @@ private Q_SLOTS:
         w.settings().NoProxy = true;
         QTest::mouseClick(fx.startButton(), Qt::LeftButton);
         QCOMPARE(w.lists().tasks.count(), 0);
+    }
+
+    // A home page with 2,000 contact links to names whose name server never answers held its
+    // task for hours: every link was looked up, twice, for up to 15 s, outside the website's
+    // budget. The lookups are part of the budget now: the website ends when it is spent, and
+    // the place is listed with what the home page gave.
+    void aWebsiteOfThousandsOfSilentNamesEndsWithinItsBudget() {
+        const char* budget = config::envName(config::Setting::HarvestBudgetSeconds);
+        qputenv(budget, "2");
+        const auto restore = qScopeGuard([budget] { qunsetenv(budget); });
+        PlacesWorld world;
+        FakePlacesServices services(world);
+        QVERIFY(services.start());
+        services.applyEnvironment();
+        world.addLocation(location("Chicago, IL", "41.88425", "-87.63245", "Chicago", "60602"));
+        QByteArray home = "<p>Write to desk@many-links.example</p>";
+        for (int i = 0; i < 2000; ++i)
+            home +=
+                QString("<a href=\"http://c%1.silent.test/contact\">Contact</a>").arg(i).toUtf8();
+        FakePlace place =
+            business("840dp3wh-401", "Many Links Ltd", "4", "N Example Ave", "Chicago", "60602");
+        place.websites = {services.addWebsite("many", {{"", home}})};
+        world.addPlace("Chicago, IL", "Bakery", place);
+
+        WindowFixture fx;
+        AppSession& w = fx.session;
+        NameTable nameServer;
+        nameServer.silent = [](const QString& name) { return name.endsWith(".silent.test"); };
+        w.downloader().setHostLookup(nameServer.lookUpWithin());
+        w.settings().RandomDelay = "";
+        w.settings().ExtractEmailsEnabled = true;
+        w.lists().categories.append("Bakery", true);
+        w.lists().locations.append("Chicago, IL", true);
+        fx.window.show();
+        QTest::mouseClick(fx.startButton(), Qt::LeftButton);
+
+        QCOMPARE(w.lists().tasks.count(), 0);
+        QCOMPARE(names(w), QStringList{"Many Links Ltd"});
+        QCOMPARE(w.lists().results.record(0)[BusinessRecord::Email],
+                 QString("desk@many-links.example"));
+        QVERIFY(!nameServer.silentWaits.isEmpty());
+        QVERIFY2(nameServer.silentTime() <= 2000,
+                 qPrintable(QString::number(nameServer.silentTime())));
+        QCOMPARE(services.websiteRequests(), QStringList{"/many/"});
     }
 
     void theDemoWorldRunsThrough() {

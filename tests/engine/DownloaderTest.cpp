@@ -8,6 +8,7 @@
 #include "fakes/FakeHttpServer.h"
 #include "fakes/FakeProxy.h"
 #include "fakes/TestPki.h"
+#include "support/NameTable.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -919,6 +920,130 @@ private Q_SLOTS:
         QCOMPARE(source, QString(1000, 'p'));
         QCOMPARE(proxy.records().size(), 1);
         QCOMPARE(proxy.records().first().outcome, ProxyRecord::Outcome::Forwarded);
+    }
+
+    // Every request's redirects obey the link rule with no check of the caller's: a public key
+    // service answering 302 to the link-local metadata address once had that page taken as
+    // the application id. The update check's likewise. Services on loopback still redirect
+    // among themselves. The public names reach loopback stand-ins through the proxy.
+    void redirectsOfAPublicServiceStayOutOfTheLocalNetwork_data() {
+        QTest::addColumn<bool>("direct");  // the update check's directDownload, else download
+        QTest::addColumn<QString>("from"); // {origin}, {tls}: the ports of the redirecting ones
+        QTest::addColumn<QString>("to");   // {inside}: the port of the stand-in behind them
+        QTest::addColumn<bool>("followed");
+        for (const bool direct : {false, true}) {
+            const QString call = direct ? "update check: " : "download: ";
+            const auto row = [&](const QString& name) -> QTestData& {
+                return QTest::newRow(qPrintable(call + name)) << direct;
+            };
+            const QString pub = "http://keys.public.test:{origin}/go";
+            row("public to link-local")
+                << pub << "http://169.254.169.254/latest/meta-data/" << false;
+            row("public to loopback") << pub << "http://127.0.0.1:{inside}/secret" << false;
+            row("public to 192.168/16") << pub << "http://192.168.0.10/secret" << false;
+            row("public to a name resolving to loopback")
+                << pub << "http://metadata.corp.test:{inside}/secret" << false;
+            row("public over https to loopback") << "https://geo.public.test:{tls}/go"
+                                                 << "http://127.0.0.1:{inside}/secret" << false;
+            row("public to public") << pub << "http://cdn.public.test:{inside}/secret" << true;
+            row("loopback to loopback") << "http://127.0.0.1:{origin}/go"
+                                        << "http://127.0.0.1:{inside}/secret" << true;
+        }
+    }
+    void redirectsOfAPublicServiceStayOutOfTheLocalNetwork() {
+        QFETCH(bool, direct);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, followed);
+        FakeHttpServer inside;
+        inside.route("/secret", FakeResponse::ok("secret"));
+        inside.routePrefix("/latest/",
+                           [](const FakeRequest&) { return FakeResponse::ok("secret"); });
+        FakeHttpServer origin;
+        FakeHttpServer tls;
+        tls.useTls(m_ca->issue({"DNS:geo.public.test"}));
+        for (FakeHttpServer* server : {&inside, &origin, &tls})
+            QVERIFY(server->start());
+        to.replace("{inside}", QString::number(inside.port()));
+        from.replace("{origin}", QString::number(origin.port()))
+            .replace("{tls}", QString::number(tls.port()));
+        origin.route("/go", FakeResponse::redirect(to.toUtf8()));
+        tls.route("/go", FakeResponse::redirect(to.toUtf8()));
+        FakeProxy proxy;
+        for (const char* name :
+             {"keys.public.test", "geo.public.test", "cdn.public.test", "metadata.corp.test"})
+            proxy.deliverName(name);
+        QVERIFY(proxy.start());
+        NameTable names;
+        names.addresses = {{"keys.public.test", {"203.0.113.7"}},
+                           {"geo.public.test", {"203.0.113.8"}},
+                           {"cdn.public.test", {"203.0.113.9"}},
+                           {"metadata.corp.test", {"127.0.0.1"}}};
+        Rig r;
+        r.useSingleProxy(proxy.port());
+        r.downloader->setHostLookup(names.lookUpWithin());
+        QString source = "old";
+        QCOMPARE(direct ? r.downloader->directDownload(from, source, false)
+                        : r.downloader->download(from, source, false),
+                 followed);
+        QCOMPARE(source, QString(followed ? "secret" : "old"));
+        QCOMPARE(inside.exchanges().size(), followed ? 1 : 0);
+        const QString target = QUrl(to).host();
+        for (const ProxyRecord& record : proxy.records())
+            QVERIFY2(followed || !record.target.contains(target.toUtf8()), record.target.data());
+    }
+
+    // Within one website a name is looked up once, whatever asks: the link checks, the
+    // redirect rule, every attempt. Without a proxy a name that gave no address is not asked
+    // for: the request's own lookup would only meet the same name server again. A proxy looks
+    // names up itself, so through one the request goes. The next website asks again.
+    void aWebsiteLooksEachNameUpOnce() {
+        FakeProxy proxy;
+        proxy.deliverName("gone.public.test");
+        QVERIFY(proxy.start());
+        Rig r;
+        NameTable names; // the name has no address
+        r.downloader->setHostLookup(names.lookUpWithin());
+        const QString url = QString("http://gone.public.test:%1/page").arg(m_http.port());
+        r.downloader->setTimeBudget(5000);
+        QVERIFY(r.downloader->hostAddresses("gone.public.test").isEmpty());
+        QString source = "old";
+        QVERIFY(!r.downloader->download(url, source, false));
+        QCOMPARE(r.downloader->lastFailure(), QString("No address known for gone.public.test"));
+        QVERIFY(r.downloader->lastFailureUnreachable());
+        QCOMPARE(names.count("gone.public.test"), 1);
+
+        r.useSingleProxy(proxy.port());
+        QVERIFY(r.downloader->download(url, source, false));
+        QCOMPARE(source, QString(1000, 'p'));
+        QCOMPARE(names.count("gone.public.test"), 1);
+
+        r.downloader->setTimeBudget(PageDownloader::NoTimeBudget);
+        r.downloader->setTimeBudget(5000);
+        QVERIFY(r.downloader->hostAddresses("gone.public.test").isEmpty());
+        QCOMPARE(names.count("gone.public.test"), 2);
+    }
+
+    // A website's name on a silent name server costs at most the website's budget: one lookup
+    // that waits what is left of it, and no request after it. Without a budget (the services,
+    // the update check) a lookup may wait its usual 15 s.
+    void aSilentNameCostsNoMoreThanTheBudget() {
+        Rig r;
+        NameTable names;
+        names.silent = [](const QString& name) { return name == "silent.public.test"; };
+        r.downloader->setHostLookup(names.lookUpWithin());
+        r.downloader->setTimeBudget(800);
+        QString source = "old";
+        QVERIFY(!r.downloader->download("http://silent.public.test/page", source, false));
+        QCOMPARE(names.asked, QStringList{"silent.public.test"});
+        QVERIFY(names.silentTime() <= 800);
+        QVERIFY(r.downloader->timeBudgetSpent());
+        QCOMPARE(r.downloader->lastFailure(), QString("The time limit has passed"));
+        QVERIFY(r.delays.isEmpty()); // no second attempt and its pause
+
+        r.downloader->setTimeBudget(PageDownloader::NoTimeBudget);
+        r.downloader->hostAddresses("svc.public.test");
+        QCOMPARE(names.waits.last(), HostLookupLimitMs);
     }
 
     // Stop ends a request that waits for a server which accepted it and stays silent, and

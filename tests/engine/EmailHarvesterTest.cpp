@@ -8,10 +8,12 @@
 #include "common/Settings.h"
 #include "engine/Downloader.h"
 #include "fakes/FakeHttpServer.h"
+#include "support/NameTable.h"
 #include "support/TestMain.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace ferrovane;
@@ -138,6 +140,99 @@ private Q_SLOTS:
         QCOMPARE(site.exchanges().size(), 3);
     }
 
+    // Every contact link's host was looked up before the cap applied, outside the website's
+    // budget: a page of thousands of links to silent names held its task for hours. Repeats
+    // and the cheap refusals go first; then links are checked only while one could still be
+    // taken, and a refused one takes no place among the pages.
+    void linksAreLookedUpOnlyWhileOneCouldStillBeTaken() {
+        Harvest h;
+        QString home;
+        QSet<QString> looked;
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QString("lan%1.links.test").arg(i);
+            h.downloader.hostTable[name] = {"10.0.0.9"};
+            home += anchor("http://" + name + "/contact", "Contact");
+            looked << name;
+        }
+        QStringList expected;
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QString("n%1.links.test").arg(i);
+            const QString page = "http://" + name + "/contact";
+            home += anchor(page, "Contact") + anchor(page + "#form", "Contact") +
+                    anchor("ftp://" + name + "/contact", "Contact");
+            if (expected.size() < EmailHarvester::MaxContactPages) {
+                expected << page;
+                looked << name;
+            }
+        }
+        h.downloader.pages[Site] = home;
+        h.harvester.harvestWebsite(Site);
+        QCOMPARE(h.harvester.contactPages(), expected);
+        QSet<QString> asked;
+        for (const QString& name : std::as_const(h.downloader.lookedUp)) {
+            if (name.endsWith(".links.test"))
+                asked << name;
+        }
+        QCOMPARE(asked, looked);
+    }
+
+    // Each name of a website is looked up once, however many links, checks and attempts use
+    // it; a name without an address gets no request. The next website asks again.
+    void aWebsiteLooksEachNameUpOnce() {
+        FakeHttpServer site;
+        site.route("/", FakeResponse::ok((anchor("http://a.links.test/contact", "Contact") +
+                                          anchor("http://a.links.test/help", "Help") +
+                                          anchor("http://b.links.test/contact", "Contact") +
+                                          " home@shop.example")
+                                             .toUtf8()));
+        QVERIFY(site.start());
+        Settings settings;
+        settings.ExtractEmailsEnabled = true;
+        settings.RandomDelay = "";
+        RunState state;
+        RunView view;
+        DownloadTiming timing;
+        timing.delay = [](qint32) {};
+        Downloader downloader(settings, state, view, timing);
+        NameTable names; // neither name has an address
+        downloader.setHostLookup(names.lookUpWithin());
+        EmailHarvester harvester(downloader, settings, state,
+                                 HarvestConfig{"http://www.skip.example/", "x@example.com", 5000});
+        harvester.fillKeywords();
+        for (int website = 1; website <= 2; ++website) {
+            QCOMPARE(harvester.harvestWebsite(site.url("/")), QString("home@shop.example"));
+            QCOMPARE(harvester.contactPages().size(), 3);
+            QCOMPARE(names.count("a.links.test"), website);
+            QCOMPARE(names.count("b.links.test"), website);
+        }
+        QCOMPARE(site.exchanges().size(), 2);
+    }
+
+    // A website's name on a silent name server cost 15 s for the check of its address and 15 s
+    // more for each attempt, outside its budget: about 30 s a website, however small the
+    // budget. Now it costs the budget at most.
+    void aSilentWebsiteNameCostsNoMoreThanItsBudget() {
+        Settings settings;
+        settings.ExtractEmailsEnabled = true;
+        settings.RandomDelay = "";
+        RunState state;
+        RunView view;
+        Downloader downloader(settings, state, view);
+        NameTable names;
+        names.addresses = {{"places.public.test", {"203.0.113.10"}}};
+        names.silent = [](const QString& name) { return name == "silent-home.test"; };
+        downloader.setHostLookup(names.lookUpWithin());
+        EmailHarvester harvester(downloader, settings, state,
+                                 HarvestConfig{"http://www.skip.example/", "x@example.com", 1500});
+        harvester.fillKeywords();
+        QCOMPARE(harvester.harvestWebsite("http://silent-home.test/",
+                                          QUrl("https://places.public.test/")),
+                 QString());
+        QCOMPARE(names.count("silent-home.test"), 1);
+        QVERIFY(names.silentTime() <= 1500);
+        QVERIFY(!downloader.timeBudgetSpent()); // the budget ends with the website
+    }
+
     void theHarvestConfigurationComesFromTheEnvironment() {
         qputenv(config::envName(config::Setting::HarvestBudgetSeconds), "7");
         QCOMPARE(HarvestConfig::fromConfig().budgetMilliseconds, 7000);
@@ -174,9 +269,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QStringList>("pages");
 
-        QTest::newRow("leading slash and file name alone give the same address")
+        QTest::newRow("leading slash and file name alone give the same page, fetched once")
             << Site << anchor("/contact.html", "Write to us") + anchor("contact.html", "Contact")
-            << QStringList{Site + "/contact.html", Site + "/contact.html"};
+            << QStringList{Site + "/contact.html"};
         QTest::newRow("site address ending in a slash: resolved as a browser does")
             << Site + "/" << anchor("/contact.html", "x") << QStringList{Site + "/contact.html"};
         QTest::newRow("absolute links stay, in any case (the scheme in lower case)")

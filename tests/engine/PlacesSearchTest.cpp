@@ -6,12 +6,15 @@
 #include "common/RunView.h"
 #include "common/SessionLists.h"
 #include "common/Settings.h"
+#include "engine/Downloader.h"
 #include "engine/EmailHarvester.h"
 #include "engine/ImportScriptPoster.h"
 #include "fakes/FakeHttpServer.h"
 #include "fakes/FakePlacesServices.h"
+#include "fakes/FakeProxy.h"
 #include "fakes/PlacesReplies.h"
 #include "platform/HttpClient.h"
+#include "support/NameTable.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -770,6 +773,72 @@ private Q_SLOTS:
         QCOMPARE(s.search.lastTaskFailure(),
                  QString("places: link into the local network refused"));
         QVERIFY(!s.downloader.redirectCheck); // lifted after each request
+    }
+
+    // A public key service answering 302 into the user's network had the internal page taken
+    // as the application id and sent on to the geocoder. Its redirects obey the link rule
+    // now: the task goes on without credentials, as after a failed key request. The key
+    // service carries a public name, which the proxy delivers to a stand-in on loopback.
+    void aPublicKeyServiceCannotHandOverAnInternalPage_data() {
+        QTest::addColumn<QString>("to"); // {inside}: the port of the internal stand-in
+        QTest::addColumn<QString>("appId");
+        QTest::newRow("into loopback") << "http://127.0.0.1:{inside}/latest/meta-data/"
+                                       << "";
+        QTest::newRow("to a name resolving to loopback")
+            << "http://metadata.corp.test:{inside}/latest/meta-data/"
+            << "";
+        QTest::newRow("to another public name")
+            << "http://cdn.public.test:{inside}/latest/meta-data/"
+            << "SECRET";
+    }
+    void aPublicKeyServiceCannotHandOverAnInternalPage() {
+        QFETCH(QString, to);
+        QFETCH(QString, appId);
+        PlacesWorld world;
+        FakePlacesServices services(world);
+        QVERIFY(services.start());
+        services.applyEnvironment();
+        FakeHttpServer inside;
+        inside.routePrefix("/latest/",
+                           [](const FakeRequest&) { return FakeResponse::ok("SECRET,CODE"); });
+        FakeHttpServer keys;
+        QVERIFY(inside.start());
+        QVERIFY(keys.start());
+        to.replace("{inside}", QString::number(inside.port()));
+        keys.route("/keys", FakeResponse::redirect(to.toUtf8()));
+        FakeProxy proxy;
+        for (const char* name : {"keys.public.test", "cdn.public.test", "metadata.corp.test"})
+            proxy.deliverName(name);
+        QVERIFY(proxy.start());
+        NameTable names;
+        names.addresses = {{"keys.public.test", {"203.0.113.7"}},
+                           {"cdn.public.test", {"203.0.113.9"}},
+                           {"metadata.corp.test", {"127.0.0.1"}}};
+
+        Settings settings;
+        settings.RandomDelay = "";
+        settings.NoProxy = false;
+        settings.UseProxy = true;
+        settings.ProxyHost = "127.0.0.1";
+        settings.ProxyPort = QString::number(proxy.port());
+        RunState state;
+        SessionLists lists;
+        RunView view;
+        DownloadTiming timing;
+        timing.delay = [](qint32) {};
+        Downloader downloader(settings, state, view, timing);
+        downloader.setHostLookup(names.lookUpWithin());
+        EmailHarvester harvester(downloader, settings, state);
+        ImportScriptPoster poster(settings, 0);
+        PlacesSearch search(
+            downloader, settings, state, lists.results, view, harvester, poster,
+            PlacesEndpoints{QString("http://keys.public.test:%1/keys").arg(keys.port()),
+                            services.geocoderHost(), services.placesHost()});
+        search.runTask(SearchTask{"Pet Shop", "Chicago, IL", "", "", ""});
+        QCOMPARE(inside.exchanges().size(), appId.isEmpty() ? 0 : 1);
+        QVERIFY(!services.geocoder().exchanges().isEmpty());
+        QCOMPARE(services.geocoder().exchanges().first().request.query().queryItemValue("app_id"),
+                 appId);
     }
 
     // A redirect is checked by the addresses of its host, like a link.

@@ -117,7 +117,7 @@ private:
             record.outcome = ProxyRecord::Outcome::Challenged;
             answerAndClose(
                 simpleAnswer(407, {{"Proxy-Authenticate", "Basic realm=\"fake proxy\""}}));
-        } else if (!isLoopback(host)) {
+        } else if (!isLoopback(host) && !m_proxy.m_names.contains(host.toLower())) {
             record.outcome = ProxyRecord::Outcome::RefusedOutsideLoopback;
             answerAndClose(simpleAnswer(502));
         } else {
@@ -148,7 +148,7 @@ private:
                 m_client->state() == QAbstractSocket::ConnectedState && m_upstreamFailed++ == 0)
                 answerAndClose(simpleAnswer(502));
         });
-        // Only loopback targets get here.
+        // Only loopback targets, and names delivered there, get here.
         m_upstream->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     }
 

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QSet>
 #include <QTcpServer>
 
 namespace ferrovane::fakes {
@@ -22,9 +23,9 @@ struct ProxyRecord {
 
 // A loopback forward proxy for tests: absolute-address requests (GET, POST) and CONNECT
 // tunnels, optionally guarded by Basic credentials (407 with a Basic challenge otherwise).
-// It forwards only to 127.0.0.1 and localhost; any other target is answered 502 and recorded,
-// so nothing leaves the machine. failEverything() turns it into a dead proxy that answers
-// every request with an error status.
+// It forwards only to 127.0.0.1 and localhost, and to the names given to deliverName(); any
+// other target is answered 502 and recorded, so nothing leaves the machine. failEverything() turns
+// it into a dead proxy that answers every request with an error status.
 //
 //   FakeProxy proxy;
 //   proxy.requireCredentials("alice", "secret");
@@ -42,6 +43,9 @@ public:
     void failEverything(int status = 502) { m_failStatus = status; }
     // Accepts every connection and closes it at once, before any answer.
     void hangUpEveryConnection() { m_hangUp = true; }
+    // Requests for this name go to 127.0.0.1 at the port asked, as if the proxy's name server
+    // said so: a stand-in can then carry a name that the program takes for a public one.
+    void deliverName(const QString& name) { m_names.insert(name.toLower()); }
     int hungUpConnections() const { return m_hungUp; }
     // "OPTIONS *" requests, which ask only whether the proxy answers: answered, not recorded.
     int probes() const { return m_probes; }
@@ -73,6 +77,7 @@ private:
     int m_probes = 0;
     int m_open = 0;
     QList<ProxyRecord> m_records;
+    QSet<QString> m_names;
 };
 
 } // namespace ferrovane::fakes

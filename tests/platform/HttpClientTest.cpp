@@ -6,6 +6,7 @@
 #include "fakes/FakeHttpServer.h"
 #include "fakes/FakeProxy.h"
 #include "fakes/TestPki.h"
+#include "support/NameTable.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -833,6 +834,130 @@ private Q_SLOTS:
         client.setProxy({"127.0.0.1", 70000, false, {}, {}});
         QCOMPARE(client.get(m_http.url("/page")).failure, HttpFailure::InvalidRequest);
         QVERIFY(m_http.exchanges().isEmpty());
+    }
+
+    // A public address never leads a request into loopback, private or link-local addresses,
+    // by a literal or by a name that resolves there, whatever the caller's own check allows;
+    // services on loopback may redirect among themselves. The stand-ins carry names through a
+    // proxy that delivers those names to 127.0.0.1, and the table says where the names lie.
+    void redirectsFollowTheLinkRule_data() {
+        QTest::addColumn<QString>("from"); // the host that redirects
+        QTest::addColumn<QString>("to");   // {inside}: the port of the stand-in behind it
+        QTest::addColumn<bool>("followed");
+        const QString pub = "svc.public.test";
+        const QString loop = "127.0.0.1";
+        QTest::newRow("public to loopback") << pub << "http://127.0.0.1:{inside}/secret" << false;
+        QTest::newRow("public to localhost") << pub << "http://localhost:{inside}/secret" << false;
+        QTest::newRow("public to 10/8") << pub << "http://10.1.2.3/secret" << false;
+        QTest::newRow("public to 192.168/16") << pub << "http://192.168.1.1/secret" << false;
+        QTest::newRow("public to link-local")
+            << pub << "http://169.254.169.254/latest/meta-data/" << false;
+        QTest::newRow("public to a name resolving to loopback")
+            << pub << "http://intranet.corp.test:{inside}/secret" << false;
+        QTest::newRow("public to a name with one private address among public ones")
+            << pub << "http://mixed.corp.test:{inside}/secret" << false;
+        QTest::newRow("public to public")
+            << pub << "http://cdn.public.test:{inside}/secret" << true;
+        QTest::newRow("loopback to loopback") << loop << "http://127.0.0.1:{inside}/secret" << true;
+        QTest::newRow("loopback to a name resolving to loopback")
+            << loop << "http://intranet.corp.test:{inside}/secret" << true;
+        QTest::newRow("loopback to private") << loop << "http://10.1.2.3/secret" << false;
+    }
+    void redirectsFollowTheLinkRule() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, followed);
+        FakeHttpServer origin;
+        FakeHttpServer inside;
+        inside.route("/secret", FakeResponse::ok("secret"));
+        QVERIFY(origin.start());
+        QVERIFY(inside.start());
+        to.replace("{inside}", QString::number(inside.port()));
+        origin.route("/go", FakeResponse::redirect(to.toUtf8()));
+        FakeProxy proxy;
+        for (const char* name :
+             {"svc.public.test", "cdn.public.test", "intranet.corp.test", "mixed.corp.test"})
+            proxy.deliverName(name);
+        QVERIFY(proxy.start());
+        test::NameTable names;
+        names.addresses = {{"svc.public.test", {"203.0.113.7"}},
+                           {"cdn.public.test", {"203.0.113.8"}},
+                           {"intranet.corp.test", {"127.0.0.1"}},
+                           {"mixed.corp.test", {"203.0.113.9", "10.0.0.3"}}};
+
+        HttpClient client(tls());
+        client.setRedirectMaximum(5);
+        client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+        client.setHostLookup(names.resolver());
+        client.setRedirectCheck([](const QUrl&) { return true; });
+        const HttpResult r = client.get(QString("http://%1:%2/go").arg(from).arg(origin.port()));
+        QCOMPARE(r.ok(), followed);
+        QCOMPARE(inside.exchanges().size(), followed ? 1 : 0);
+        QCOMPARE(proxy.records().size(), followed ? 2 : 1); // a refused step is never sent
+        if (followed) {
+            QCOMPARE(r.text, QString("secret"));
+        } else {
+            QCOMPARE(r.failure, HttpFailure::InvalidRequest);
+            QCOMPARE(r.finalUrl.port(), int(origin.port()));
+        }
+    }
+
+    // Each step is judged against the answer that made it: a loopback service may send the
+    // request to a public site, which may not send it on into loopback.
+    void eachRedirectIsJudgedByTheAnswerThatMadeIt() {
+        FakeHttpServer inside;
+        inside.route("/secret", FakeResponse::ok("secret"));
+        FakeHttpServer origin;
+        QVERIFY(inside.start());
+        QVERIFY(origin.start());
+        origin.route("/go",
+                     FakeResponse::redirect(
+                         QString("http://cdn.public.test:%1/bounce").arg(origin.port()).toUtf8()));
+        origin.route("/bounce", FakeResponse::redirect(inside.url("/secret").toUtf8()));
+        FakeProxy proxy;
+        proxy.deliverName("cdn.public.test");
+        QVERIFY(proxy.start());
+        test::NameTable names;
+        names.addresses = {{"cdn.public.test", {"203.0.113.8"}}};
+        HttpClient client(tls());
+        client.setRedirectMaximum(5);
+        client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+        client.setHostLookup(names.resolver());
+        const HttpResult r = client.get(origin.url("/go"));
+        QCOMPARE(r.failure, HttpFailure::InvalidRequest);
+        QCOMPARE(origin.countFor("/bounce"), 1);
+        QCOMPARE(inside.exchanges().size(), 0);
+    }
+
+    // A redirect's lookups belong to its request: a silent name server holds it no longer
+    // than what is left of the deadline, and abort() ends the wait.
+    void aRedirectsLookupEndsWithItsRequest_data() {
+        QTest::addColumn<bool>("abort"); // else the deadline ends it
+        QTest::newRow("deadline") << false;
+        QTest::newRow("abort") << true;
+    }
+    void aRedirectsLookupEndsWithItsRequest() {
+        QFETCH(bool, abort);
+        m_http.route("/to-silent", FakeResponse::redirect("http://silent.public.test/next"));
+        // Nothing gets past the proxy: the silent name is never asked of a real resolver.
+        FakeProxy proxy;
+        QVERIFY(proxy.start());
+        test::NameTable names;
+        names.silent = [](const QString&) { return true; };
+        HttpClient client(tls());
+        client.setRedirectMaximum(5);
+        client.setDeadline(abort ? 60000 : 600);
+        client.setProxy({"127.0.0.1", proxy.port(), false, {}, {}});
+        client.setHostLookup(names.resolver());
+        QObject context;
+        if (abort)
+            QTimer::singleShot(200, &context, [&] { client.abort(); });
+        const HttpResult r = client.get(m_http.url("/to-silent"));
+        QCOMPARE(names.asked, QStringList{"silent.public.test"});
+        QCOMPARE(r.failure, abort ? HttpFailure::Aborted : HttpFailure::DeadlinePassed);
+        QVERIFY(names.silentWaits.first() <= 600 || abort);
+        QCOMPARE(names.endedEarly, abort);
+        QCOMPARE(proxy.records().size(), 1);
     }
 };
 

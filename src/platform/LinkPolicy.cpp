@@ -1,4 +1,4 @@
-#include "engine/LinkPolicy.h"
+#include "platform/LinkPolicy.h"
 
 #include <QHostAddress>
 #include <QStringList>
