@@ -115,18 +115,7 @@ private Q_SLOTS:
             << QByteArray("M\xFCnchen\r\na\xF0\x9F\x8F") << u"München\r\na"_qs + u"ðŸ\u008F"_qs
             << sys;
     }
-    void aCharacterCutShortReadsAsOneReplacement() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, text);
-        QFETCH(TextEncoding, encoding);
-        const DecodedText decoded = DecodeText(bytes);
-        QCOMPARE(decoded.text, text);
-        QCOMPARE(decoded.encoding, encoding);
-        QStringList lines;
-        QCOMPARE(ForEachDecodedLine(bytes, [&](QStringView line) { lines << line.toString(); }),
-                 encoding);
-        QCOMPARE(lines, SplitLines(text));
-    }
+    void aCharacterCutShortReadsAsOneReplacement() { decodesByMarkElseUtf8ElseWindows1252(); }
 
     void decodesByMarkElseUtf8ElseWindows1252() {
         QFETCH(QByteArray, bytes);
