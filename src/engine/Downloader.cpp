@@ -107,45 +107,23 @@ Downloader::Downloader(const Settings& settings, RunState& state, RunView& view,
         onRedirect(destination, number);
     };
     m_mainClient.setWorkEvents(events);
-    m_mainClient.setHostLookup(
-        [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
-            return lookUp(host, waitMs, endEarly);
-        });
+    m_mainClient.setHostLookup(resolver());
+}
+
+HostResolver Downloader::resolver() {
+    return [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
+        return lookUp(host, waitMs, endEarly);
+    };
 }
 
 void Downloader::setActivity(const QString& text) {
     m_view.setStatusText(RunView::ActivityPanel, text);
 }
 
-qint64 Downloader::requestDeadline() const {
-    if (m_budgetLeft < 0)
-        return m_configuredDeadline;
-    const qint64 left = std::max<qint64>(1, m_budgetLeft);
-    return m_configuredDeadline > 0 ? std::min(m_configuredDeadline, left) : left;
-}
-
-void Downloader::spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed) {
-    m_lastCutByBudget = false;
-    if (m_budgetLeft < 0)
-        return;
-    if (page.failure == HttpFailure::DeadlinePassed && deadline != m_configuredDeadline) {
-        m_budgetLeft = 0;
-        m_lastCutByBudget = true;
-    } else {
-        m_budgetLeft = std::max<qint64>(0, m_budgetLeft - elapsed);
-    }
-}
-
 void Downloader::pauseBetweenTries() {
     // The program's own pause is part of a website's time, the user's random wait is not:
     // tries that fail at once would otherwise go on for ever within the budget.
-    if (m_budgetLeft < 0) {
-        m_timing.delay(SecondAttemptPause);
-        return;
-    }
-    const qint64 pause = std::min<qint64>(SecondAttemptPause, m_budgetLeft);
-    m_timing.delay(qint32(pause));
-    m_budgetLeft -= pause;
+    m_timing.delay(qint32(m_budget.takePause(SecondAttemptPause)));
 }
 
 std::optional<ProxySettings> Downloader::requestProxy() {
@@ -233,12 +211,12 @@ Downloader::AttemptEnd Downloader::attemptWithMainClient(const QString& url, QSt
         return takePage(*unsent, source);
     // Set for every attempt: an update check run in between clears the main client's.
     m_mainClient.setRedirectCheck(m_redirectCheck);
-    const qint64 deadline = requestDeadline();
+    const qint64 deadline = m_budget.requestDeadline(m_configuredDeadline);
     m_mainClient.setDeadline(deadline);
     QElapsedTimer clock;
     clock.start();
     const HttpResult page = m_mainClient.get(url, noCacheHeaders());
-    spendBudget(page, deadline, clock.elapsed());
+    m_budget.spendOnRequest(page, deadline, m_configuredDeadline, clock.elapsed());
     noteRefusal(page, proxy);
     const AttemptEnd end = takePage(page, source);
     // The idle connection stays open for the next page of the same host: opening a fresh TCP
@@ -261,14 +239,11 @@ Downloader::AttemptEnd Downloader::secondAttempt(const QString& url, QString& so
     // cutRequests.
     HttpClient fresh(m_tls);
     fresh.setProxy(*proxy);
-    const qint64 deadline = requestDeadline();
+    const qint64 deadline = m_budget.requestDeadline(m_configuredDeadline);
     fresh.setDeadline(deadline);
     fresh.setRedirectMaximum(RedirectMaximum);
     fresh.setRedirectCheck(m_redirectCheck);
-    fresh.setHostLookup(
-        [this](const QString& host, int waitMs, const std::function<bool()>& endEarly) {
-            return lookUp(host, waitMs, endEarly);
-        });
+    fresh.setHostLookup(resolver());
     fresh.setReadTimeout(ReadTimeout);
     fresh.setHeader(QByteArrayLiteral("Accept"), Accept);
     fresh.setHeader(QByteArrayLiteral("User-Agent"), FallbackUserAgent);
@@ -280,7 +255,7 @@ Downloader::AttemptEnd Downloader::secondAttempt(const QString& url, QString& so
     QElapsedTimer clock;
     clock.start();
     const HttpResult page = fresh.get(secondUrl);
-    spendBudget(page, deadline, clock.elapsed());
+    m_budget.spendOnRequest(page, deadline, m_configuredDeadline, clock.elapsed());
     noteRefusal(page, *proxy);
     return takePage(page, source);
 }
@@ -303,13 +278,13 @@ bool Downloader::download(const QString& url, QString& source, bool useUtf8) {
         // A spent budget ends the download before anything else: no wait, no second attempt,
         // no pause, no retry text. A page that arrived meanwhile is used.
         const auto endedByBudget = [&](AttemptEnd end) {
-            return budgetSpent() && end == AttemptEnd::Failed && !m_state.stopRequested;
+            return m_budget.spent() && end == AttemptEnd::Failed && !m_state.stopRequested;
         };
         const auto budgetEnd = [&] {
             m_mainClient.closeConnections();
             // Only a request the budget cut is told as cut; one that failed on its own keeps
             // its reason, and whether it got an answer.
-            if (m_lastCutByBudget)
+            if (m_budget.lastCutByBudget())
                 failure = {TimeLimitPassed, false, false, {}};
             setActivity(QString());
             return false;
@@ -317,7 +292,7 @@ bool Downloader::download(const QString& url, QString& source, bool useUtf8) {
         for (;;) {
             if (m_state.stopRequested)
                 return false;
-            if (budgetSpent()) {
+            if (m_budget.spent()) {
                 if (failure.text.isEmpty())
                     failure = {TimeLimitPassed, false, false, {}};
                 return false;
@@ -337,7 +312,7 @@ bool Downloader::download(const QString& url, QString& source, bool useUtf8) {
                 return budgetEnd();
             if (end == AttemptEnd::Failed) {
                 end = secondAttempt(url, source);
-                if (end == AttemptEnd::Page && budgetSpent())
+                if (end == AttemptEnd::Page && m_budget.spent())
                     return true;
                 if (endedByBudget(end))
                     return budgetEnd();
@@ -414,8 +389,7 @@ bool Downloader::directDownload(const QString& url, QString& source, bool useUtf
 }
 
 QList<QHostAddress> Downloader::hostAddresses(const QString& host) {
-    const qint64 left = m_budgetLeft < 0 ? qint64(HostLookupLimitMs) : m_budgetLeft;
-    return lookUp(host, int(std::min<qint64>(HostLookupLimitMs, left)), {});
+    return lookUp(host, m_budget.lookupWait(HostLookupLimitMs), {});
 }
 
 QList<QHostAddress> Downloader::lookUp(const QString& host, int waitMs,
@@ -423,11 +397,8 @@ QList<QHostAddress> Downloader::lookUp(const QString& host, int waitMs,
     // One website asks about a name once: a link check, the redirect rule and every attempt
     // share the answer, also a silent one. Without a budget (the services, the update check)
     // Qt's own host cache keeps answers for a while.
-    const QString key = host.toLower();
-    const bool website = m_budgetLeft >= 0;
-    if (website) {
-        if (const auto known = m_websiteAddresses.constFind(key);
-            known != m_websiteAddresses.cend())
+    if (m_budget.active()) {
+        if (std::optional<QList<QHostAddress>> known = m_budget.knownAddresses(host))
             return *known;
         if (waitMs <= 0)
             return {};
@@ -440,23 +411,13 @@ QList<QHostAddress> Downloader::lookUp(const QString& host, int waitMs,
     const bool inRequest = m_mainClient.busy() || m_secondClient != nullptr;
     QElapsedTimer clock;
     clock.start();
-    QList<QHostAddress> addresses;
-    if (m_hostLookup)
-        addresses = m_hostLookup(host, waitMs);
-    else
-        addresses = LookUpHost(host, ended, waitMs).addresses;
-    if (m_budgetLeft < 0)
-        return addresses;
-    if (!inRequest) {
-        m_budgetLeft = std::max<qint64>(0, m_budgetLeft - clock.elapsed());
-        // A name server still silent when the budget ran out: the website's time is over, as
-        // when a request is cut.
-        if (addresses.isEmpty() && m_budgetLeft == 0)
-            m_lastCutByBudget = true;
-    }
+    const QList<QHostAddress> addresses =
+        m_hostLookup ? m_hostLookup(host, waitMs) : LookUpHost(host, ended, waitMs).addresses;
+    if (!inRequest)
+        m_budget.spendOnLookup(clock.elapsed(), !addresses.isEmpty());
     // A lookup that a stop or a cut ended has no answer to keep.
     if (!ended())
-        m_websiteAddresses.insert(key, addresses);
+        m_budget.rememberAddresses(host, addresses);
     return addresses;
 }
 
@@ -464,7 +425,7 @@ std::optional<HttpResult> Downloader::unresolvedHost(const QString& url,
                                                      const ProxySettings& proxy) {
     // Through a proxy the proxy looks the name up; outside a website's budget the request
     // looks it up itself, as it always has.
-    if (m_budgetLeft < 0 || proxy.inUse())
+    if (!m_budget.active() || proxy.inUse())
         return std::nullopt;
     const QUrl address(url);
     const QString host = address.host();

@@ -3,9 +3,9 @@
 #include "engine/PageDownloader.h"
 #include "engine/ProxyChoice.h"
 #include "engine/RandomProxyDraw.h"
+#include "engine/SiteBudget.h"
 #include "platform/HttpClient.h"
 
-#include <QHash>
 #include <QSslConfiguration>
 
 #include <functional>
@@ -63,12 +63,8 @@ public:
     bool lastFailureProxyFault() const override {
         return !m_lastFailure.text.isEmpty() && m_lastFailure.proxyFault;
     }
-    void setTimeBudget(qint64 milliseconds) override {
-        m_budgetLeft = milliseconds;
-        m_lastCutByBudget = false;
-        m_websiteAddresses.clear();
-    }
-    bool timeBudgetSpent() const override { return budgetSpent(); }
+    void setTimeBudget(qint64 milliseconds) override { m_budget.set(milliseconds); }
+    bool timeBudgetSpent() const override { return m_budget.spent(); }
     // Looked up by the system's resolver while the window stays alive; a stop ends the wait.
     // While a time budget is set (one website), each name is looked up once, its wait is at
     // most what is left of the budget, and the time it takes comes off the budget; without
@@ -119,14 +115,9 @@ private:
     void pauseBetweenTries();
     AttemptEnd takePage(const HttpResult& page, QString& source);
     void setActivity(const QString& text);
-    bool budgetSpent() const { return m_budgetLeft == 0; }
-    // The deadline of one request: the configured one, or what is left of the time budget.
-    qint64 requestDeadline() const;
-    // Takes a request's time off the budget. A request cut at what was left of the budget
-    // spends it, also when a coarse timer ended it a little early.
-    void spendBudget(const HttpResult& page, qint64 deadline, qint64 elapsed);
     // A lookup for hostAddresses or for a client's redirect rule, through the website's
-    // addresses while a budget is set.
+    // addresses while a budget is set; resolver() hands it to a client.
+    HostResolver resolver();
     QList<QHostAddress> lookUp(const QString& host, int waitMs,
                                const std::function<bool()>& endEarly);
     // The failure of a request that is not sent: without a proxy, to a name this website's
@@ -143,13 +134,10 @@ private:
     QString m_lastPageAddress;
     std::function<bool(const QUrl& target)> m_redirectCheck;
     HostLookup m_hostLookup;
-    // What the names of the website in hand gave; forgotten with its budget.
-    QHash<QString, QList<QHostAddress>> m_websiteAddresses;
-    Failure m_lastFailure;              // of the last call that ended
-    Failure* m_failure = nullptr;       // of the download in hand
-    qint64 m_budgetLeft = NoTimeBudget; // milliseconds of requests left
+    Failure m_lastFailure;        // of the last call that ended
+    Failure* m_failure = nullptr; // of the download in hand
+    SiteBudget m_budget;          // of the website in hand
     qint64 m_configuredDeadline = 0;
-    bool m_lastCutByBudget = false; // the last request ended because the budget ran out
     RandomProxyDraw m_randomDraw;
     int m_drawRun = 0; // the run whose refusals m_randomDraw holds
 };

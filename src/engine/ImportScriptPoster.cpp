@@ -46,16 +46,6 @@ bool passesUnchanged(uchar c) {
     }
 }
 
-// "HTTP 404 Not Found": the status and the server's own words for it, without the address,
-// whose query may carry what the script is told.
-QString httpStatusText(const HttpResult& answer) {
-    static const QString replied = QStringLiteral(" - server replied: ");
-    QString text = QStringLiteral("HTTP %1").arg(answer.status);
-    if (const qsizetype at = answer.errorText.indexOf(replied); at >= 0)
-        text += QLatin1Char(' ') + answer.errorText.mid(at + replied.size());
-    return text;
-}
-
 void appendPair(QByteArray& body, const char* name, const QString& value) {
     body += name;
     body += formEncode(value);
@@ -149,9 +139,10 @@ PostOutcome ImportScriptPoster::submitRecord(const BusinessRecord& record) {
         outcome.reason = answer.errorText;
     } else {
         outcome.end = PostOutcome::End::NotAccepted;
-        outcome.reason = answer.status > 0 && answer.failure == HttpFailure::HttpStatus
-                             ? httpStatusText(answer)
-                             : answer.errorText;
+        outcome.reason =
+            answer.failure == HttpFailure::HttpStatus
+                ? QStringLiteral("HTTP %1 %2").arg(answer.status).arg(answer.statusText).trimmed()
+                : answer.errorText;
     }
     return outcome;
 }

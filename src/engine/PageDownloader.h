@@ -39,9 +39,10 @@ public:
     // reached (it refused, closed or stayed silent, or refused the credentials): the way out
     // is down, whatever the server would have said. lastFailure then tells the proxy's reason.
     virtual bool lastFailureProxyFault() const { return false; }
-    // The downloads that follow (not directDownload) may spend this many milliseconds in
-    // requests, all together; the random waits and pauses between them do not count. A request
-    // is cut when the budget runs out, and none starts after it. NoTimeBudget lifts it.
+    // The downloads that follow (not directDownload) may spend this many milliseconds, all
+    // together, in requests, host lookups and the program's pauses between tries; the user's
+    // random wait does not count. A request is cut when the budget runs out, and none starts
+    // after it. NoTimeBudget lifts it.
     virtual void setTimeBudget(qint64 milliseconds) { Q_UNUSED(milliseconds); }
     static constexpr qint64 NoTimeBudget = -1;
     // Whether the budget set has run out: no download of it will send anything any more.

@@ -34,21 +34,14 @@ QString cut(const char* start, const char* end, WorkingText& working) {
     return DecodeEscapes(ExtractTagValue(QLatin1String(start), QLatin1String(end), working));
 }
 
-// A proxy's reason after "proxy: ": "Proxy connection refused" reads "connection refused".
-QString asProxyReason(const QString& text);
-
 // "Connection refused" reads "connection refused" after the service's name; "SSL ..." stays.
-// An error status names the whole address, the service's credentials in its query included:
-// only the server's answer is kept, the service's name says where.
 QString asReason(QString text) {
-    static const QString replied = QStringLiteral(" - server replied: ");
-    if (const qsizetype at = text.indexOf(replied); at >= 0)
-        text = QStringLiteral("server replied: ") + text.mid(at + replied.size());
     if (text.size() > 1 && text.at(0).isUpper() && text.at(1).isLower())
         text[0] = text.at(0).toLower();
     return text;
 }
 
+// A proxy's reason after "proxy: ": "Proxy connection refused" reads "connection refused".
 QString asProxyReason(const QString& text) {
     QString reason = asReason(text);
     if (reason.startsWith(QLatin1String("proxy "), Qt::CaseInsensitive))

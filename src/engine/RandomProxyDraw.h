@@ -3,7 +3,6 @@
 #include "engine/ProxyChoice.h"
 #include "platform/HttpTypes.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -31,16 +30,14 @@ public:
 
 private:
     void read(const QStringList& lines);
-    void close(qsizetype usable);
+    // The usable lines that are not refused, afresh.
+    void reopen();
 
     QStringList m_lines; // the list the usable lines were read from
     bool m_read = false;
     std::vector<ProxySettings> m_usable;
-    QHash<QString, QList<qsizetype>> m_linesOf; // usable lines by proxy key, once m_indexed
-    bool m_indexed = false;
-    std::vector<qsizetype> m_open;   // usable lines not refused, in no order
-    std::vector<qsizetype> m_openAt; // each usable line's place in m_open, or -1
-    QSet<QString> m_refused;         // keys of the refused proxies
+    std::vector<qsizetype> m_open; // usable lines not refused
+    QSet<QString> m_refused;       // keys of the refused proxies
 };
 
 } // namespace ferrovane

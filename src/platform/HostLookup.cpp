@@ -1,16 +1,11 @@
 #include "platform/HostLookup.h"
 
+#include "platform/LoopWait.h"
+
 #include <QEventLoop>
 #include <QHostInfo>
-#include <QTimer>
 
 namespace ferrovane {
-
-namespace {
-
-constexpr int StopPollMs = 20;
-
-} // namespace
 
 HostLookupResult LookUpHost(const QString& name, const std::function<bool()>& endEarly,
                             int timeoutMs) {
@@ -21,7 +16,6 @@ HostLookupResult LookUpHost(const QString& name, const std::function<bool()>& en
     }
     QEventLoop loop;
     bool answered = false;
-    bool timedOut = false;
     // The lookup answers on this context; once it is gone a late answer is dropped.
     QObject context;
     const int id = QHostInfo::lookupHost(name, &context, [&](const QHostInfo& info) {
@@ -32,26 +26,14 @@ HostLookupResult LookUpHost(const QString& name, const std::function<bool()>& en
         }
         loop.quit();
     });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (endEarly && endEarly())
-            loop.quit();
-    });
-    poll.start(StopPollMs);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    if (timeoutMs > 0)
-        limit.start(timeoutMs);
+    LoopWaitEnd end = LoopWaitEnd::Quit;
     if (!answered)
-        loop.exec(QEventLoop::AllEvents);
+        end = RunLoopWithin(loop, timeoutMs, endEarly);
     if (answered)
         return result;
     QHostInfo::abortHostLookup(id);
-    result.end = timedOut ? HostLookupResult::End::TimedOut : HostLookupResult::End::Interrupted;
+    result.end = end == LoopWaitEnd::TimedOut ? HostLookupResult::End::TimedOut
+                                              : HostLookupResult::End::Interrupted;
     return result;
 }
 

@@ -41,6 +41,14 @@ std::optional<QUrl> redirectTarget(QNetworkReply& reply) {
 // How long a failed request's proxy is given to show that it answers at all.
 constexpr int ProxyProbeTimeout = 5000;
 
+// A transfer that abort() cut.
+HttpResult cutResult() {
+    HttpResult result;
+    result.failure = HttpFailure::Aborted;
+    result.errorText = QStringLiteral("Transfer cut");
+    return result;
+}
+
 bool isWebAddress(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() &&
            (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"));
@@ -262,20 +270,23 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                                                    reply->error() == QNetworkReply::NoError
                                                ? redirectTarget(*reply)
                                                : std::nullopt;
-        if (target && !isWebAddress(*target)) {
-            // Only http and https are fetched, on every step: a redirect to "file:" or any
-            // other scheme would hand a local file over as the page.
+        // A refused redirect fails the request with the status of the answer that asked for it.
+        const auto refuse = [&](const QString& why) {
             result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             result.finalUrl = url;
             result.failure = HttpFailure::InvalidRequest;
-            result.errorText =
-                QStringLiteral("Redirect to an address that is not http or https: ") +
-                target->toString();
+            result.errorText = why;
             return result;
-        }
+        };
+        // Only http and https are fetched, on every step: a redirect to "file:" or any other
+        // scheme would hand a local file over as the page.
+        if (target && !isWebAddress(*target))
+            return refuse(QStringLiteral("Redirect to an address that is not http or https: ") +
+                          target->toString());
         if (target) {
             // Judged against the answer that redirected, so a chain cannot pass through a
-            // loopback service on its way from a public one into the local network.
+            // loopback service on its way from a public one into the local network. Its
+            // lookups are part of the request: they wait at most what is left of its deadline.
             const auto lookUp = [&](const QString& host) -> QList<QHostAddress> {
                 qint64 wait = HostLookupLimitMs;
                 if (m_deadline > 0)
@@ -287,34 +298,19 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                                : LookUpHost(host, cut, int(wait)).addresses;
             };
             const bool allowed = mayFollowLink(url, *target, lookUp);
-            if (transfer.cut) {
-                result.failure = HttpFailure::Aborted;
-                result.errorText = QStringLiteral("Transfer cut");
-                return result;
-            }
-            if (!allowed) {
-                result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                result.finalUrl = url;
-                result.failure = HttpFailure::InvalidRequest;
-                // The host only: a redirect's query may carry what it was given.
-                result.errorText =
-                    QStringLiteral("Redirect into the local network refused: ") + target->host();
-                return result;
-            }
+            if (transfer.cut)
+                return cutResult();
+            // The host only: a redirect's query may carry what it was given.
+            if (!allowed)
+                return refuse(QStringLiteral("Redirect into the local network refused: ") +
+                              target->host());
         }
-        if (target && mayRedirect && !mayRedirect(*target)) {
-            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            result.finalUrl = url;
-            result.failure = HttpFailure::InvalidRequest;
-            result.errorText = QStringLiteral("Redirect refused: ") + target->toString();
-            return result;
-        }
+        if (target && mayRedirect && !mayRedirect(*target))
+            return refuse(QStringLiteral("Redirect refused: ") + target->toString());
         if (target) {
             if (redirects >= std::max(0, m_redirectMaximum)) {
-                result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                result.finalUrl = url;
+                refuse(QStringLiteral("More than %1 redirects").arg(m_redirectMaximum));
                 result.failure = HttpFailure::TooManyRedirects;
-                result.errorText = QStringLiteral("More than %1 redirects").arg(m_redirectMaximum);
                 return result;
             }
             ++redirects;
@@ -327,9 +323,7 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
                 events.redirect(url, redirects);
             if (!transfer.cut)
                 continue;
-            result.failure = HttpFailure::Aborted;
-            result.errorText = QStringLiteral("Transfer cut");
-            return result;
+            return cutResult();
         }
 
         if (reply->isOpen() && !tooLarge) {
@@ -354,25 +348,11 @@ HttpResult HttpClient::transferWithRedirects(QUrl url, const HttpRequest& reques
             result.errorText = QStringLiteral("No data within the read time-out");
             result.unreachable = result.status == 0 && result.body.isEmpty();
         } else if (end == ReplyWaitEnd::Interrupted || transfer.cut) {
-            result.failure = HttpFailure::Aborted;
-            result.errorText = QStringLiteral("Transfer cut");
+            const HttpResult cut = cutResult();
+            result.failure = cut.failure;
+            result.errorText = cut.errorText;
         } else {
-            result.failure = failureOf(reply->error(), result.status);
-            if (!result.ok()) {
-                result.errorText = reply->errorString();
-                result.unreachable = isUnreachable(reply->error(), result.status);
-            }
-            if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError) {
-                result.errorText = QLatin1String(ProxyAuthenticationRefused);
-                result.proxyFault = true;
-            }
-            // A proxy's gateway errors over plain HTTP say that it could not reach the server.
-            if (m_proxy.inUse() && url.scheme() == QLatin1String("http") &&
-                (result.status == 502 || result.status == 504)) {
-                result.unreachable = true;
-                result.errorText = QStringLiteral("the proxy could not reach the server (HTTP %1)")
-                                       .arg(result.status);
-            }
+            describeReplyFailure(result, *reply, m_proxy.inUse());
         }
         // A redirect is an answer: whatever comes after it, the server asked for was reached.
         if (redirects > 0)
@@ -406,9 +386,7 @@ void HttpClient::noteProxyFault(HttpResult& result, const Transfer& transfer) {
     const bool answers =
         ProxyAnswers(m_proxy.host, m_proxy.port, timeout, [&transfer] { return transfer.cut; });
     if (transfer.cut) {
-        result.failure = HttpFailure::Aborted;
-        result.errorText = QStringLiteral("Transfer cut");
-        result.unreachable = false;
+        result = cutResult();
         return;
     }
     result.proxyFault = !answers;

@@ -52,7 +52,8 @@ enum class HttpFailure {
 
 struct HttpResult {
     HttpFailure failure = HttpFailure::None;
-    int status = 0; // the HTTP status of the last answer, 0 when none came
+    int status = 0;     // the HTTP status of the last answer, 0 when none came
+    QString statusText; // the server's words for an error status ("Not Found")
     QByteArray body;
     QString text; // body decoded (see DecodeReplyBody)
     QByteArray contentType;

@@ -46,4 +46,30 @@ bool isUnreachable(QNetworkReply::NetworkError error, int status) {
     }
 }
 
+void describeReplyFailure(HttpResult& result, const QNetworkReply& reply, bool throughProxy) {
+    const QNetworkReply::NetworkError error = reply.error();
+    result.failure = failureOf(error, result.status);
+    if (result.ok())
+        return;
+    result.unreachable = isUnreachable(error, result.status);
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError) {
+        result.errorText = QLatin1String(ProxyAuthenticationRefused);
+        result.proxyFault = true;
+    } else if (throughProxy && reply.url().scheme() == QLatin1String("http") &&
+               (result.status == 502 || result.status == 504)) {
+        result.unreachable = true;
+        result.errorText =
+            QStringLiteral("the proxy could not reach the server (HTTP %1)").arg(result.status);
+    } else if (result.failure == HttpFailure::HttpStatus) {
+        result.statusText =
+            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        result.errorText =
+            QStringLiteral("server replied: ") + (result.statusText.isEmpty()
+                                                      ? QStringLiteral("HTTP %1").arg(result.status)
+                                                      : result.statusText);
+    } else {
+        result.errorText = reply.errorString();
+    }
+}
+
 } // namespace ferrovane

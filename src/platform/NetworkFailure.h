@@ -13,4 +13,11 @@ HttpFailure failureOf(QNetworkReply::NetworkError error, int status);
 // connection, nothing on it, or the proxy in between refused or failed.
 bool isUnreachable(QNetworkReply::NetworkError error, int status);
 
+// Fills in how a finished reply failed, its status already in result: the failure, whether any
+// answer came, and a text without the address asked for (a query may carry credentials): an
+// error status as "server replied: " and the server's own words for it. throughProxy: the
+// request went through an HTTP proxy, whose refusal of the credentials is the proxy's fault
+// and whose gateway errors say that the server was not reached.
+void describeReplyFailure(HttpResult& result, const QNetworkReply& reply, bool throughProxy);
+
 } // namespace ferrovane

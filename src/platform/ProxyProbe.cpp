@@ -1,17 +1,14 @@
 #include "platform/ProxyProbe.h"
 
+#include "platform/LoopWait.h"
+
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QTcpSocket>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace ferrovane {
-
-namespace {
-
-constexpr int EndEarlyPollMs = 20;
-
-} // namespace
 
 bool ProxyAnswers(const QString& host, int port, int timeoutMs,
                   const std::function<bool()>& endEarly) {
@@ -21,7 +18,6 @@ bool ProxyAnswers(const QString& host, int port, int timeoutMs,
     socket.setProxy(QNetworkProxy::NoProxy);
     QEventLoop loop;
     QByteArray received;
-    bool answered = false;
     QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
         const QByteArray authority =
             (host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : host.toUtf8()) + ':' +
@@ -30,34 +26,18 @@ bool ProxyAnswers(const QString& host, int port, int timeoutMs,
     });
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
         received += socket.read(64 - received.size());
-        if (received.size() >= 12 || received.contains('\n')) {
-            answered = received.startsWith("HTTP/") && received.size() >= 12;
+        if (received.size() >= 12 || received.contains('\n'))
             loop.quit();
-        }
     });
+    // A refusal, or a close before or with the answer.
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, [&] {
-        // A close after the status line has been read is no failure.
-        if (!answered)
-            loop.quit();
-    });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (endEarly && endEarly())
-            loop.quit();
-    });
-    poll.start(EndEarlyPollMs);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(std::max(1, timeoutMs));
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     socket.connectToHost(host, quint16(port));
-    loop.exec(QEventLoop::AllEvents);
-    // The status line may have come with the close.
-    if (!answered && socket.bytesAvailable() > 0)
-        received += socket.read(64 - received.size());
+    (void)RunLoopWithin(loop, std::max(1, timeoutMs), endEarly);
+    received += socket.read(64 - received.size());
     socket.abort();
-    return answered || (received.startsWith("HTTP/") && received.size() >= 12);
+    // "HTTP/1.1 200 " or any other status line.
+    return received.size() >= 12 && received.startsWith("HTTP/");
 }
 
 } // namespace ferrovane

@@ -592,9 +592,8 @@ private Q_SLOTS:
             << KeyUrl << QString() << false << refused << "key service: connection refused";
         QTest::newRow("geocoder down")
             << geocode << QString() << false << refused << "geocoder: connection refused";
-        QTest::newRow("key refused: the address and its credentials are not told")
-            << geocode << QString() << false
-            << "Error transferring " + geocode + " - server replied: Forbidden"
+        QTest::newRow("key refused: what the server replied")
+            << geocode << QString() << false << "server replied: Forbidden"
             << "geocoder: server replied: Forbidden";
         QTest::newRow("location not found")
             << geocode << QString(GeocoderNoMatchReply()) << false << refused << "";

@@ -829,6 +829,17 @@ private Q_SLOTS:
         QVERIFY(!r.errorText.isEmpty());
     }
 
+    // An error status names the whole address in Qt's own text, a service's credentials in
+    // its query included: only the server's words are told.
+    void anErrorStatusIsToldWithoutTheAddress() {
+        HttpClient client(tls());
+        const HttpResult r = client.get(m_https.url("/missing?app_id=SECRET&app_code=CODE"));
+        QCOMPARE(r.failure, HttpFailure::HttpStatus);
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.statusText, QString("Not Found"));
+        QCOMPARE(r.errorText, QString("server replied: Not Found"));
+    }
+
     void aProxyPortOutOfRangeIsRefused() {
         HttpClient client(tls());
         client.setProxy({"127.0.0.1", 70000, false, {}, {}});
