@@ -135,8 +135,7 @@ private Q_SLOTS:
                 w.settings().ProxyPassword = "wrong";
             }
             checkTasks(w, 10, 5);
-            fx.window.show();
-            QTRY_VERIFY(fx.startButton()->isEnabled()); // the start-up step has ended
+            fx.showAfterStartUp();
             proxy.clearRecords();
 
             for (int task = 0; task < 5; ++task)
@@ -215,8 +214,7 @@ private Q_SLOTS:
         w.lists().categories.append("Florist", true);
         w.lists().locations.append("Chicago, IL", true);
         w.lists().locations.append("Springfield, IL", true);
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         QTest::mouseClick(fx.startButton(), Qt::LeftButton);
 
         QCOMPARE(kept, 2);
@@ -255,8 +253,7 @@ private Q_SLOTS:
         AppSession& w = fx.session;
         w.settings().RandomDelay = "0";
         checkTasks(w, 1, 9);
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         int kept = 0;
         WarningCounter counter([&](const QString& line) {
             if (line.startsWith("Task kept, no connection: Trade 0 in Town 3 (geocoder: "))
@@ -291,8 +288,7 @@ private Q_SLOTS:
         AppSession& w = fx.session;
         w.settings().RandomDelay = "0";
         checkTasks(w, 7, 1); // more than five in a row
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         QTest::failOnWarning(QRegularExpression("^Task kept|^Connection failed"));
         int failedLines = 0;
         WarningCounter counter([&](const QString& line) {
@@ -323,8 +319,7 @@ private Q_SLOTS:
         w.settings().ProxyHost = "127.0.0.1";
         w.settings().ProxyPort = "9";
         checkTasks(w, 10, 5);
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         int kept = 0;
         WarningCounter counter([&](const QString& line) {
             if (line.startsWith("Task kept, no connection: ") && ++kept == 3)

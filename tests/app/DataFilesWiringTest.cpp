@@ -396,8 +396,7 @@ private Q_SLOTS:
         UnreachableRunner runner;
         WindowFixture f({}, &runner);
         AppSession& w = f.session;
-        f.window.show();
-        QTRY_VERIFY(f.startButton()->isEnabled());
+        f.showAfterStartUp();
         if (checkMarksFail)
             QVERIFY(QDir(dataFolder()).mkpath("sett.dat"));
         w.tasks().addNew({"Dentist", "Boston", "", "", ""});

@@ -102,8 +102,7 @@ private Q_SLOTS:
         WindowFixture fx;
         AppSession& w = fx.session;
         demo.prepare(w, deadScript);
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         QTest::mouseClick(fx.startButton(), Qt::LeftButton);
 
         // Every task with a record to post is kept; the one whose places have nothing to
@@ -144,8 +143,7 @@ private Q_SLOTS:
         WindowFixture fx;
         AppSession& w = fx.session;
         demo.prepare(w, demo.services.importScriptUrl());
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         QTest::mouseClick(fx.startButton(), Qt::LeftButton);
 
         QCOMPARE(w.lists().tasks.count(), 0);
@@ -183,8 +181,7 @@ private Q_SLOTS:
                     proxy.reset(); // every connection through it drops at once
             },
             Qt::QueuedConnection);
-        fx.window.show();
-        QTRY_VERIFY(fx.startButton()->isEnabled());
+        fx.showAfterStartUp();
         QTest::mouseClick(fx.startButton(), Qt::LeftButton);
 
         QVERIFY(!proxy);

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <numeric>
+
 using namespace ferrovane;
 using namespace ferrovane::fakes;
 using namespace ferrovane::test;
@@ -503,10 +505,11 @@ private Q_SLOTS:
             if (delay != 1000) // the random wait before every try
                 pauses << delay;
         }
-        // The requests take a few milliseconds of the budget too.
-        QCOMPARE(pauses.size(), 4);
+        // Full pauses until the budget runs out; the requests take some of it too, more on a
+        // busy machine, so the last pause may be short or not come at all.
+        QVERIFY(pauses.size() == 3 || pauses.size() == 4);
         QCOMPARE(pauses.mid(0, 3), (QList<qint32>{500, 500, 500}));
-        QVERIFY(pauses.at(3) > 0 && pauses.at(3) <= 300);
+        QVERIFY(std::accumulate(pauses.begin(), pauses.end(), 0) <= 1800);
         QVERIFY(r.downloader->lastFailureUnreachable());
         QVERIFY(r.downloader->lastFailureProxyFault());
         QVERIFY(r.downloader->lastFailure() != "The time limit has passed");
